@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/services/Files.h"
+#include "engine/services/KeyValueStore.h"
+#include "tests/engine/TestSupport.h"
+
+using engine::Files;
+using engine::KeyValueStore;
+
+namespace {
+
+class KeyValueStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Files::resetForTests("", folder.path());
+    KeyValueStore::resetForTests(folder.path());
+  }
+  std::string file() const { return folder.path() + "settings.json"; }
+  void writeFile(const std::string& text) { ASSERT_TRUE(Files::instance().writeStringToFile(text, file())); }
+
+  enginetest::TempFolder folder;
+  KeyValueStore& store = KeyValueStore::instance();
+};
+
+}  // namespace
+
+TEST_F(KeyValueStoreTest, AnyTextKeyAndValueSurvivesARestartWithoutFlush) {
+  const std::string keys[] = {
+      "http://host:8080/song/pu?id=3&kind=a=b",
+      "practiceStar-1_12_0",
+      "key with \"quotes\", <tags> & a\nnewline\\",
+      "中文键",
+      "",
+      std::string("nul\0inside", 10),
+  };
+  const std::string json = R"({"rows":[{"name":"用户昵称","n":1}],"ok":true})";
+  for (const std::string& key : keys) store.setString(key, json + key);
+  store.setBool("privateShowed", true);
+  store.setInt("count", -2147483647 - 1);
+
+  store.open(folder.path());  // what a restart reads
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(store.getString(key), json + key);
+  }
+  EXPECT_TRUE(store.getBool("privateShowed"));
+  EXPECT_EQ(store.getInt("count"), -2147483647 - 1);
+
+  // One JSON object on disk, no temporary file left beside it.
+  rapidjson::Document document;
+  const std::string text = Files::instance().getStringFromFile(file());
+  document.Parse(text.data(), text.size());
+  ASSERT_TRUE(document.IsObject());
+  EXPECT_EQ(document.MemberCount(), std::size(keys) + 2);
+  EXPECT_FALSE(Files::instance().isFileExist(file() + ".tmp"));
+}
+
+TEST_F(KeyValueStoreTest, MissingOrOtherTypeGivesTheDefault) {
+  store.setInt("n", 5);
+  store.setString("s", "text");
+  EXPECT_EQ(store.getInt("absent"), 0);
+  EXPECT_EQ(store.getInt("absent", 7), 7);
+  EXPECT_EQ(store.getString("n", "d"), "d");
+  EXPECT_FALSE(store.getBool("s"));
+  EXPECT_EQ(store.getInt("s", -1), -1);
+
+  // A set of another type replaces the key's type.
+  store.setBool("n", true);
+  EXPECT_TRUE(store.getBool("n"));
+  EXPECT_EQ(store.getInt("n", 9), 9);
+
+  store.remove("n");
+  store.remove("absent");
+  store.open(folder.path());
+  EXPECT_FALSE(store.hasKey("n"));
+  EXPECT_TRUE(store.hasKey("s"));
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
+  const std::string damaged[] = {"{\"privateShowed\":tru", "[true]", "", std::string(100000, '[')};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text.substr(0, 20));
+    writeFile(text);
+    enginetest::LogCapture log;
+    store.open(folder.path());
+    EXPECT_FALSE(store.hasKey("privateShowed"));
+    EXPECT_TRUE(log.contains("settings.json"));
+    EXPECT_EQ(Files::instance().getStringFromFile(file() + ".corrupt"), text);
+    EXPECT_FALSE(Files::instance().isFileExist(file()));
+
+    // The store works on from empty.
+    store.setBool("privateShowed", true);
+    store.open(folder.path());
+    EXPECT_TRUE(store.getBool("privateShowed"));
+  }
+}
+
+TEST_F(KeyValueStoreTest, FailedWritesKeepValuesInMemoryAndTheOldFileWhole) {
+  // A folder that cannot exist: its parent is a regular file.
+  writeFile("{}");
+  const std::string impossible = file() + "/inside/";
+  store.open(impossible);
+  {
+    enginetest::LogCapture log;
+    store.setBool("a", true);
+    EXPECT_TRUE(store.getBool("a"));
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log.contains("cannot write"));
+  }
+
+  // A write that fails before its rename leaves the last good file in place.
+  store.open(folder.path());
+  store.setInt("n", 1);
+  std::filesystem::create_directory(file() + ".tmp");
+  enginetest::LogCapture log;
+  store.setInt("n", 2);
+  EXPECT_EQ(store.getInt("n"), 2);
+  EXPECT_FALSE(store.flush());
+  store.open(folder.path());
+  EXPECT_EQ(store.getInt("n"), 1);
+}
