@@ -27,7 +27,9 @@ std::vector<AutoreleasePool*>& poolStack() {
 Ref::Ref() { ++liveObjects(); }
 
 Ref::~Ref() {
-  for (DestroyHook hook : destroyHooks()) hook(this);
+  // By index: a hook may make a service that registers another hook.
+  auto& hooks = destroyHooks();
+  for (size_t i = 0; i < hooks.size(); ++i) hooks[i](this);
   --liveObjects();
 }
 

@@ -14,9 +14,16 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-size_t skipSpace(const std::string& text) {
+// Where the digits of a leading number start: after white space and an
+// optional sign.
+size_t skipSpaceAndSign(const std::string& text, bool& negative) {
   size_t i = 0;
   while (i < text.size() && isSpace(text[i])) ++i;
+  negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
   return i;
 }
 
@@ -30,12 +37,8 @@ int saturatingInt(double value) {
 }
 
 int leadingInt(const std::string& text) {
-  size_t i = skipSpace(text);
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  size_t i = skipSpaceAndSign(text, negative);
   // Accumulate as a magnitude capped just past the int range, so any number
   // of digits saturates without overflowing.
   const int64_t cap = static_cast<int64_t>(INT_MAX) + 1;
@@ -50,12 +53,8 @@ int leadingInt(const std::string& text) {
 }
 
 double leadingDouble(const std::string& text) {
-  size_t start = skipSpace(text);
   bool negative = false;
-  if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
-    negative = text[start] == '-';
-    ++start;
-  }
+  const size_t start = skipSpaceAndSign(text, negative);
   // Only plain decimal numbers count: "inf", "nan" and hex are not numbers
   // in loosely typed data.
   const bool digitFirst = start < text.size() && isDigit(text[start]);
