@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The addresses the deployment chooses. They are build settings
+// (TANVEL_SERVICE_BASE_ADDRESS, TANVEL_SERVICE_WEB_ADDRESS,
+// TANVEL_APP_DOWNLOAD_PAGE_ADDRESS), checked at configure time to be absolute
+// http(s) addresses without a trailing "/". The defaults point at the loopback
+// address, so an unconfigured build reaches nothing outside the machine.
+class ServiceSettings {
+ public:
+  // Every service URL and every attachment or picture URL starts with it;
+  // paths appended to it begin with "/".
+  static const std::string& baseAddress();
+  // The service's web pages, for example web address + "/tasks/challenge".
+  static const std::string& webAddress();
+  // The app's download page, the link of every share.
+  static const std::string& downloadPageAddress();
+};
