@@ -1,0 +1,69 @@
+#include "app/HostCallbacks.h"
+
+#include "engine/base/Log.h"
+
+namespace {
+
+HostCallbackSink*& installedSink() {
+  static HostCallbackSink* sink = nullptr;
+  return sink;
+}
+
+template <class Deliver>
+void forward(const char* name, Deliver deliver) {
+  engine::log("host callback: %s", name);
+  if (HostCallbackSink* sink = installedSink()) deliver(*sink);
+}
+
+}  // namespace
+
+void HostCallbacks::setSink(HostCallbackSink* sink) { installedSink() = sink; }
+HostCallbackSink* HostCallbacks::sink() { return installedSink(); }
+
+void HostCallbacks::onRequestSuccess(const RequestAnswer& answer) {
+  forward("onRequestSuccess", [&](HostCallbackSink& s) { s.onRequestSuccess(answer); });
+}
+
+void HostCallbacks::onRequestFailed(const RequestAnswer& answer) {
+  forward("onRequestFailed", [&](HostCallbackSink& s) { s.onRequestFailed(answer); });
+}
+
+void HostCallbacks::onAgreementConfirm() {
+  forward("onAgreementConfirm", [](HostCallbackSink& s) { s.onAgreementConfirm(); });
+}
+
+void HostCallbacks::onSongPartSelected(const SongPartPick& pick) {
+  forward("onSongPartSelected", [&](HostCallbackSink& s) { s.onSongPartSelected(pick); });
+}
+
+void HostCallbacks::onSongLibSelected(const SongLibPick& pick) {
+  forward("onSongLibSelected", [&](HostCallbackSink& s) { s.onSongLibSelected(pick); });
+}
+
+void HostCallbacks::onSettingEnd() {
+  forward("onSettingEnd", [](HostCallbackSink& s) { s.onSettingEnd(); });
+}
+
+void HostCallbacks::showSkillLoading() {
+  forward("showSkillLoading", [](HostCallbackSink& s) { s.showSkillLoading(); });
+}
+
+void HostCallbacks::onSystemConfigLoaded() {
+  forward("onSystemConfigLoaded", [](HostCallbackSink& s) { s.onSystemConfigLoaded(); });
+}
+
+void HostCallbacks::onVideoGuideComplete() {
+  forward("onVideoGuideComplete", [](HostCallbackSink& s) { s.onVideoGuideComplete(); });
+}
+
+void HostCallbacks::onShareSuccess() {
+  forward("onShareSuccess", [](HostCallbackSink& s) { s.onShareSuccess(); });
+}
+
+void HostCallbacks::onShareFail() {
+  forward("onShareFail", [](HostCallbackSink& s) { s.onShareFail(); });
+}
+
+void HostCallbacks::onSongChallengeSummary() {
+  forward("onSongChallengeSummary", [](HostCallbackSink& s) { s.onSongChallengeSummary(); });
+}

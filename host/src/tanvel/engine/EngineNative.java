@@ -1,0 +1,27 @@
+package tanvel.engine;
+
+/**
+ * The engine's entry points, registered by the library when it is loaded.
+ * They live outside com.oakenstage.jni so the host's own two classes stay as
+ * the library's contract defines them. Call them all from one thread: it is
+ * the engine's thread.
+ */
+public final class EngineNative {
+    private EngineNative() {}
+
+    public static final int TOUCH_BEGAN = 0;
+    public static final int TOUCH_MOVED = 1;
+    public static final int TOUCH_ENDED = 2;
+    public static final int TOUCH_CANCELLED = 3;
+    /** The back key's code. */
+    public static final int KEY_BACK = 6;
+
+    public static native void start(int frameWidth, int frameHeight, String assetRoot, String writablePath);
+    public static native void step(float dt);
+    /** Frame pixels, origin at the top left. */
+    public static native void touches(int phase, int[] ids, float[] xs, float[] ys);
+    public static native void key(int code, boolean pressed);
+    public static native void background();
+    public static native void foreground();
+    public static native void stop();
+}

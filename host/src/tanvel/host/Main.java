@@ -1,0 +1,194 @@
+package tanvel.host;
+
+import tanvel.engine.EngineNative;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Properties;
+
+/**
+ * Runs the library the way the app's host does: loads libtanvel.so, starts
+ * the engine, and steps frames at 60 Hz on this thread (the engine's thread),
+ * delivering queued host callbacks and scripted input between frames.
+ *
+ * <pre>
+ * java -cp tanvel-host.jar tanvel.host.Main --lib build/app/libtanvel.so
+ *      [--props file] [--script file] [--event "frame command ..."]...
+ *      [--seconds 3] [--frame 1080x1920] [--assets dir] [--writable dir] [--fast] [--quiet]
+ * </pre>
+ *
+ * Script lines (also the --event form): "frame command args", with commands
+ * touch began|moved|ended|cancelled id:x:y..., back, key code down|up,
+ * background, foreground, callback name, set key value, quit.
+ */
+public final class Main {
+    private static final float FRAME_SECONDS = 1f / 60f;
+
+    private static final class Event {
+        final long frame;
+        final String[] words;
+        final String text;
+        Event(long frame, String[] words, String text) {
+            this.frame = frame;
+            this.words = words;
+            this.text = text;
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        String lib = null;
+        Path props = null;
+        double seconds = 3;
+        int width = 1080;
+        int height = 1920;
+        String assets = "";
+        String writable = null;
+        boolean fast = false;
+        boolean quiet = false;
+        List<Event> events = new ArrayList<>();
+
+        for (int i = 0; i < args.length; i++) {
+            String arg = args[i];
+            String value = i + 1 < args.length ? args[i + 1] : null;
+            switch (arg) {
+                case "--lib": lib = value; i++; break;
+                case "--props": props = Paths.get(value); i++; break;
+                case "--script": events.addAll(readScript(Paths.get(value))); i++; break;
+                case "--event": events.add(parseEvent(value, "--event")); i++; break;
+                case "--seconds": seconds = Double.parseDouble(value); i++; break;
+                case "--frame": {
+                    String[] size = value.split("x");
+                    width = Integer.parseInt(size[0]);
+                    height = Integer.parseInt(size[1]);
+                    i++;
+                    break;
+                }
+                case "--assets": assets = value; i++; break;
+                case "--writable": writable = value; i++; break;
+                case "--fast": fast = true; break;
+                case "--quiet": quiet = true; break;
+                default:
+                    System.err.println("desktop host: unknown argument " + arg);
+                    System.exit(2);
+            }
+        }
+        if (lib == null) {
+            System.err.println("desktop host: --lib path/to/libtanvel.so is required");
+            System.exit(2);
+        }
+        if (writable == null) writable = Files.createTempDirectory("tanvel-writable").toString();
+        if (!writable.endsWith("/")) writable += "/";
+
+        DesktopHost host = new DesktopHost(props != null ? DesktopHost.loadProperties(props) : new Properties());
+        host.setEcho(!quiet);
+        DesktopHost.install(host);
+
+        System.load(Paths.get(lib).toAbsolutePath().toString());
+        System.out.println("desktop host: loaded " + lib + ", frame " + width + "x" + height
+                + ", writable " + writable);
+        EngineNative.start(width, height, assets, writable);
+
+        long frames = Math.round(seconds * 60);
+        long frameNanos = (long) (FRAME_SECONDS * 1e9);
+        long next = System.nanoTime();
+        boolean quit = false;
+        for (long frame = 1; frame <= frames && !quit; frame++) {
+            for (Event event : events) {
+                if (event.frame == frame) quit |= apply(host, event);
+            }
+            host.deliverDue();
+            EngineNative.step(FRAME_SECONDS);
+            if (!fast) {
+                next += frameNanos;
+                long wait = next - System.nanoTime();
+                if (wait > 0) Thread.sleep(wait / 1_000_000, (int) (wait % 1_000_000));
+            }
+        }
+        EngineNative.stop();
+        System.out.println("desktop host: " + host.frame() + " frames, " + host.calls().size() + " host calls");
+    }
+
+    static List<Event> readScript(Path file) throws IOException {
+        List<Event> events = new ArrayList<>();
+        int lineNumber = 0;
+        for (String line : Files.readAllLines(file, StandardCharsets.UTF_8)) {
+            lineNumber++;
+            String trimmed = line.trim();
+            if (trimmed.isEmpty() || trimmed.startsWith("#")) continue;
+            events.add(parseEvent(trimmed, file + ":" + lineNumber));
+        }
+        return events;
+    }
+
+    static Event parseEvent(String text, String where) {
+        String[] words = text.trim().split("\\s+");
+        try {
+            if (words.length < 2) throw new IllegalArgumentException("needs a frame and a command");
+            return new Event(Long.parseLong(words[0]), words, text.trim());
+        } catch (IllegalArgumentException e) {
+            throw new IllegalArgumentException(where + ": bad event \"" + text + "\": " + e.getMessage());
+        }
+    }
+
+    /** Applies one scripted event; true when it ends the run. */
+    static boolean apply(DesktopHost host, Event event) {
+        String[] w = event.words;
+        System.out.println("script: " + event.text);
+        switch (w[1]) {
+            case "touch": {
+                int phase = touchPhase(w[2]);
+                int count = w.length - 3;
+                int[] ids = new int[count];
+                float[] xs = new float[count];
+                float[] ys = new float[count];
+                for (int i = 0; i < count; i++) {
+                    String[] touch = w[3 + i].split(":");
+                    ids[i] = Integer.parseInt(touch[0]);
+                    xs[i] = Float.parseFloat(touch[1]);
+                    ys[i] = Float.parseFloat(touch[2]);
+                }
+                EngineNative.touches(phase, ids, xs, ys);
+                return false;
+            }
+            case "back":
+                EngineNative.key(EngineNative.KEY_BACK, true);
+                EngineNative.key(EngineNative.KEY_BACK, false);
+                return false;
+            case "key":
+                EngineNative.key(Integer.parseInt(w[2]), w.length < 4 || !w[3].equals("up"));
+                return false;
+            case "background":
+                EngineNative.background();
+                return false;
+            case "foreground":
+                EngineNative.foreground();
+                return false;
+            case "callback":
+                if (!host.fireCallback(w[2])) System.out.println("script: unknown callback " + w[2]);
+                return false;
+            case "set":
+                host.set(w[2], w.length > 3 ? event.text.substring(event.text.indexOf(w[2]) + w[2].length()).trim() : "");
+                return false;
+            case "quit":
+                return true;
+            default:
+                System.out.println("script: unknown command " + w[1]);
+                return false;
+        }
+    }
+
+    static int touchPhase(String name) {
+        switch (name) {
+            case "began": return EngineNative.TOUCH_BEGAN;
+            case "moved": return EngineNative.TOUCH_MOVED;
+            case "ended": return EngineNative.TOUCH_ENDED;
+            case "cancelled": return EngineNative.TOUCH_CANCELLED;
+            default: throw new IllegalArgumentException("touch phase " + name);
+        }
+    }
+}
