@@ -1,0 +1,560 @@
+#include "music/MusicXMLNoteReader.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "engine/base/Log.h"
+#include "engine/base/Value.h"
+#include "music/MusicXMLParser.h"
+#include "music/XianPitch.h"
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+constexpr int kDivisionsPerQuarter = 256;
+constexpr float kGraceLength = 32;  // a thirty-second note
+constexpr float kArpeggioStep = 0.075f;
+constexpr float kFlowerFrontMax = 0.8f;
+constexpr int kFlowerSteps = 4;
+constexpr int kTempoMax = 32767;  // the 16-bit tempo field
+// A free run takes 7.5 strings per quarter note: tempo × seconds × 0.125.
+constexpr float kFreeRunStringsPerBeatMinute = 0.125f;
+
+constexpr const char* kSkillSlash = "SKILL_SLASH";
+constexpr const char* kSkillGlissando = "SKILL_GLISSANDO";
+constexpr const char* kFlowerMeans = "Flower means";
+constexpr const char* kFlowerFront = "Flower front";
+constexpr const char* kPhaseStart = "start";
+constexpr const char* kPhaseMiddle = "middle";
+constexpr const char* kPhaseStop = "stop";
+
+struct ReleaseRef {
+  void operator()(engine::Ref* ref) const { ref->release(); }
+};
+using NotePtr = std::unique_ptr<SongBook, ReleaseRef>;
+
+bool named(const XMLElement* element, const char* name) { return std::strcmp(element->Name(), name) == 0; }
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The text of an element without surrounding white space; null when absent.
+const char* trimmedText(const XMLElement* element, size_t& length) {
+  const char* text = element ? element->GetText() : nullptr;
+  if (!text) return nullptr;
+  while (isSpace(*text)) ++text;
+  length = std::strlen(text);
+  while (length > 0 && isSpace(text[length - 1])) --length;
+  return text;
+}
+
+// Where a number must start: after white space and an optional sign.
+const char* numberStart(const char* text) {
+  while (isSpace(*text)) ++text;
+  if (*text == '+' || *text == '-') ++text;
+  return text;
+}
+
+// The leading integer of an element's text. False when the element is
+// absent or its text does not start with a number: such an element is
+// skipped, as if it were not there.
+bool readInt(const XMLElement* element, int& value) {
+  const char* text = element ? element->GetText() : nullptr;
+  if (!text) return false;
+  const char* digits = numberStart(text);
+  if (*digits < '0' || *digits > '9') return false;
+  value = engine::leadingInt(text);
+  return true;
+}
+
+// A finite decimal number; false otherwise (the element is skipped).
+bool readDouble(const XMLElement* element, double& value) {
+  const char* text = element ? element->GetText() : nullptr;
+  if (!text) return false;
+  const char* digits = numberStart(text);
+  const bool digitFirst = *digits >= '0' && *digits <= '9';
+  const bool pointFirst = digits[0] == '.' && digits[1] >= '0' && digits[1] <= '9';
+  if (!digitFirst && !pointFirst) return false;
+  value = engine::leadingDouble(text);
+  return std::isfinite(value);
+}
+
+const XMLElement* firstChildOf(const XMLElement* element, const char* name) {
+  return element ? element->FirstChildElement(name) : nullptr;
+}
+
+}  // namespace
+
+MusicXMLNoteReader::MusicXMLNoteReader(MusicXMLParser& parser) : parser_(parser) {
+  melody_.notes = &parser.melodyNotes;
+  accompaniment_.notes = &parser.accompanimentNotes;
+}
+
+void MusicXMLNoteReader::readScore(XMLElement* root) {
+  for (XMLElement* part = root->FirstChildElement("part"); part; part = part->NextSiblingElement("part")) {
+    // An empty part takes no part index: the first part with measures is
+    // the melody part.
+    if (!part->FirstChildElement("measure")) continue;
+    readPart(part);
+    ++partIndex_;
+  }
+}
+
+void MusicXMLNoteReader::readPart(XMLElement* part) {
+  running_[0] = running_[1] = 0;
+  XMLElement* first = part->FirstChildElement("measure");
+  // A part that opens with a pickup numbered 0 counts its records from 0.
+  const int firstNumber = engine::leadingInt(first->Attribute("number") ? first->Attribute("number") : "") == 0 ? 0 : 1;
+  for (XMLElement* measure = first; measure; measure = measure->NextSiblingElement("measure")) {
+    measure_ = measureRecord(measure, firstNumber);
+    readTempo(measure, measure_);
+    pendingSkill_.clear();
+    for (XMLElement* child = measure->FirstChildElement(); child; child = child->NextSiblingElement()) {
+      if (named(child, "note")) {
+        readNote(child);
+      } else if (named(child, "direction")) {
+        readDirection(child);
+      }
+      // Everything else, backup and forward included, is passed over: each
+      // staff group keeps its own running time.
+    }
+  }
+}
+
+SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, int firstNumber) {
+  const char* numberText = measure->Attribute("number");
+  const long long index = static_cast<long long>(engine::leadingInt(numberText ? numberText : "")) - firstNumber;
+  engine::RefVector<SongMeasure>& measures = parser_.measures;
+  // A later part reuses the record its number names, attributes and all.
+  if (index >= 0 && index < measures.size()) return measures.at(static_cast<long>(index));
+  if (index < 0) engine::log("MusicXMLParser: measure number \"%s\" before the first; new record", numberText ? numberText : "");
+
+  auto* record = new SongMeasure();
+  record->tempo = static_cast<int16_t>(tempo_);
+  record->mode = mode_;
+  record->fifths = static_cast<int8_t>(fifths_);
+  measures.pushBack(record);
+  record->release();
+  if (XMLElement* attributes = measure->FirstChildElement("attributes")) readAttributes(attributes, record);
+  record->divisions = kDivisionsPerQuarter;
+  return record;
+}
+
+void MusicXMLNoteReader::readAttributes(XMLElement* attributes, SongMeasure* record) {
+  int divisions = 0;
+  if (readInt(attributes->FirstChildElement("divisions"), divisions)) {
+    divisions_ = divisions < 1 ? kDivisionsPerQuarter : divisions;
+  }
+
+  // A key counts only whole: a mode, and fifths the tables have a row for.
+  if (const XMLElement* key = attributes->FirstChildElement("key")) {
+    const XMLElement* modeElement = key->FirstChildElement("mode");
+    const XMLElement* fifthsElement = key->FirstChildElement("fifths");
+    int fifths = 0;
+    if (modeElement && fifthsElement && modeElement->GetText() && readInt(fifthsElement, fifths)) {
+      if (fifths < kFifthsMin || fifths > kFifthsMax) {
+        engine::log("MusicXMLParser: key fifths %d outside -7..7 ignored", fifths);
+      } else {
+        mode_ = std::strcmp(modeElement->GetText(), "major") == 0 ? ModeTypeMajor : ModeTypeOther;
+        fifths_ = fifths;
+        record->mode = mode_;
+        record->fifths = static_cast<int8_t>(fifths_);
+      }
+    }
+  }
+
+  if (const XMLElement* time = attributes->FirstChildElement("time")) {
+    int beats = 0;
+    int beatType = 0;
+    if (readInt(time->FirstChildElement("beats"), beats) && readInt(time->FirstChildElement("beat-type"), beatType)) {
+      record->beats = static_cast<uint8_t>(std::clamp(beats, 0, 255));
+      record->beatType = static_cast<uint8_t>(std::clamp(beatType, 0, 255));
+    }
+  }
+}
+
+void MusicXMLNoteReader::readTempo(XMLElement* measure, SongMeasure* record) {
+  for (XMLElement* direction = measure->FirstChildElement("direction"); direction;
+       direction = direction->NextSiblingElement("direction")) {
+    int tempo = 0;
+    double soundTempo = 0;
+    const XMLElement* sound = direction->FirstChildElement("sound");
+    if (sound && sound->QueryDoubleAttribute("tempo", &soundTempo) == tinyxml2::XML_SUCCESS) {
+      const double rounded = soundTempo + 0.5;
+      if (rounded >= 1 && rounded < kTempoMax + 1) tempo = static_cast<int>(rounded);
+    }
+    if (tempo == 0) {
+      for (const XMLElement* type = direction->FirstChildElement("direction-type"); type && tempo == 0;
+           type = type->NextSiblingElement("direction-type")) {
+        int perMinute = 0;
+        if (readInt(firstChildOf(type->FirstChildElement("metronome"), "per-minute"), perMinute) && perMinute >= 1 &&
+            perMinute <= kTempoMax) {
+          tempo = perMinute;
+        }
+      }
+    }
+    if (tempo > 0) {
+      tempo_ = tempo;
+      record->tempo = static_cast<int16_t>(tempo);
+      return;
+    }
+  }
+}
+
+void MusicXMLNoteReader::readDirection(XMLElement* direction) {
+  for (const XMLElement* type = direction->FirstChildElement("direction-type"); type;
+       type = type->NextSiblingElement("direction-type")) {
+    if (const XMLElement* other = type->FirstChildElement("other-direction")) {
+      if (other->GetText()) pendingSkill_ = other->GetText();
+      return;
+    }
+  }
+}
+
+MusicXMLNoteReader::Pitch MusicXMLNoteReader::readPitch(XMLElement* pitch) {
+  Pitch result;
+  size_t stepLength = 0;
+  size_t octaveLength = 0;
+  const char* step = trimmedText(pitch->FirstChildElement("step"), stepLength);
+  const char* octave = trimmedText(pitch->FirstChildElement("octave"), octaveLength);
+  if (!step || stepLength != 1 || step[0] < 'A' || step[0] > 'G' || !octave || octaveLength != 1 || octave[0] < '0' ||
+      octave[0] > '9') {
+    return result;
+  }
+  int alter = 0;
+  readInt(pitch->FirstChildElement("alter"), alter);
+  const char key[] = {step[0], '/', octave[0], '\0'};
+  // Kept to 8 bits as the field is; wide arithmetic so a huge alter cannot overflow.
+  result.note = static_cast<uint8_t>(static_cast<long long>(parser_.noteFromKey(key)) + alter);
+  result.valid = true;
+  return result;
+}
+
+void MusicXMLNoteReader::readNote(XMLElement* element) {
+  const int tempo = measure_->tempo;
+
+  // One pass over the children: a note has a handful, and this runs for
+  // every note of the song.
+  XMLElement* voice = nullptr;
+  XMLElement* staffElement = nullptr;
+  XMLElement* durationElement = nullptr;
+  XMLElement* notations = nullptr;
+  XMLElement* pitchElement = nullptr;
+  bool chord = false;
+  bool grace = false;
+  for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Name();
+    switch (name[0]) {
+      case 'v': if (!voice && std::strcmp(name, "voice") == 0) voice = child; break;
+      case 's': if (!staffElement && std::strcmp(name, "staff") == 0) staffElement = child; break;
+      case 'd': if (!durationElement && std::strcmp(name, "duration") == 0) durationElement = child; break;
+      case 'n': if (!notations && std::strcmp(name, "notations") == 0) notations = child; break;
+      case 'p': if (!pitchElement && std::strcmp(name, "pitch") == 0) pitchElement = child; break;
+      case 'c': chord = chord || std::strcmp(name, "chord") == 0; break;
+      case 'g': grace = grace || std::strcmp(name, "grace") == 0; break;
+      default: break;
+    }
+  }
+
+  int voiceNumber = 1;
+  if (readInt(voice, voiceNumber) && voiceNumber != 1) {
+    pendingSkill_.clear();
+    return;
+  }
+  Pitch pitch;
+  if (pitchElement) {
+    pitch = readPitch(pitchElement);
+    if (!pitch.valid) {
+      engine::log("MusicXMLParser: note with an unreadable pitch skipped");
+      pendingSkill_.clear();
+      return;
+    }
+  }
+
+  int staff = 1;
+  if (readInt(staffElement, staff) && staff < 1) staff = 1;
+  NoteList& list = (staff > 1 || partIndex_ > 0) ? accompaniment_ : melody_;
+  const int group = staff > 1 ? 1 : 0;
+
+  float length = 0;
+  bool hasLength = false;
+  double written = 0;
+  if (durationElement && readDouble(durationElement, written)) {
+    const double scaled = written * kDivisionsPerQuarter / divisions_;
+    if (scaled >= 0 && scaled <= FLT_MAX) {
+      length = static_cast<float>(scaled);
+      hasLength = true;
+    } else {
+      engine::log("MusicXMLParser: duration %g out of range ignored", written);
+    }
+  }
+  if (!hasLength && grace) {
+    length = kGraceLength;
+    pendingSkill_ = kSkillSlash;
+  }
+
+  NotePtr note(new SongBook());
+  SongBook* n = note.get();
+  if (!grace && notations) {
+    for (const XMLElement* mark = notations->FirstChildElement(); mark; mark = mark->NextSiblingElement()) {
+      const char* name = mark->Name();
+      if (std::strcmp(name, "tied") == 0) {
+        if (const tinyxml2::XMLAttribute* type = mark->FirstAttribute()) {
+          if (std::strcmp(type->Value(), "stop") == 0) n->tieStop = true;
+          if (std::strcmp(type->Value(), "start") == 0) n->tieStart = true;
+        }
+      } else if (std::strcmp(name, "arpeggiate") == 0) {
+        n->isArpeggiate = true;
+      } else if (std::strcmp(name, "glissando") == 0 || std::strcmp(name, "slur") == 0) {
+        const char* type = mark->Attribute("type");
+        if (!type) continue;
+        const bool stop = std::strcmp(type, "stop") == 0;
+        if (name[0] == 'g') {
+          n->glissando = true;
+          n->glissandoStop = n->glissandoStop || stop;
+        } else {
+          n->slur = true;
+          n->slurStop = n->slurStop || stop;
+        }
+        pendingSkill_ = kSkillGlissando;
+      }
+    }
+  }
+
+  n->measure = measure_;
+  n->voiceTrack = partIndex_ > 0 ? 1 : 0;
+  n->duration = length;
+  n->durationTime = 60.0f / static_cast<float>(tempo) * (length / kDivisionsPerQuarter);
+  n->skill = pendingSkill_;
+  SongBook* last = list.notes->empty() ? nullptr : list.notes->back();
+
+  if (!pitchElement) {
+    // A rest always advances its staff, chord or not.
+    n->handleTime(tempo, kDivisionsPerQuarter, running_[group]);
+    running_[group] = n->endTime;
+    if (!expandRunBetweenRests(list, n, tempo)) append(list, n);
+    pendingSkill_.clear();
+    return;
+  }
+
+  n->note = pitch.note;
+  n->xian = static_cast<int8_t>(xianOfNote(mode_, fifths_, n->note));
+  n->volume = (!grace && staff == 1 && partIndex_ == 0) ? 1.0f : 0.9f;
+  n->fingerType = n->glissando ? FingerTypeMo : (n->slur ? FingerTypeTuo : FingerTypeNone);
+
+  // Timing: a chord member sounds with the member before it; a grace note
+  // steals its time from the note before; any other note takes the next
+  // slot of its staff group.
+  if (chord && last) {
+    n->startTime = last->startTime;
+    n->endTime = last->endTime;
+  } else if (grace) {
+    timeGraceNote(list, n, tempo, group);
+  } else {
+    n->handleTime(tempo, kDivisionsPerQuarter, running_[group]);
+    running_[group] = n->endTime;
+  }
+
+  // A chord member that starts a tie is carried by the tie-stop member that
+  // continues it, which takes the prolonged time of the chord's first note.
+  if (chord && n->tieStart) {
+    pendingSkill_.clear();
+    return;
+  }
+  if (!chord && n->tieStop && last && last->tieStart && last->note == n->note) {
+    last->endTime = n->endTime;
+    pendingSkill_.clear();
+    return;
+  }
+  if (n->isArpeggiate && chord && last && last->isArpeggiate) {
+    n->startTime = last->startTime + kArpeggioStep;
+    n->endTime = last->endTime + kArpeggioStep;
+  }
+
+  if (!expandRunBetweenNotes(list, n)) {
+    if (n->skill == kFlowerMeans) {
+      expandFlowerMeans(list, n, element);
+    } else if (n->skill == kFlowerFront) {
+      expandFlowerFront(list, n);
+    } else {
+      append(list, n);
+    }
+  }
+  pendingSkill_.clear();
+}
+
+void MusicXMLNoteReader::timeGraceNote(NoteList& list, SongBook* note, int tempo, int group) {
+  engine::RefVector<SongBook>& notes = *list.notes;
+  const long lean = notes.size() - list.graceTail - 1;  // the last note that is no grace note
+  if (lean < 0) {
+    note->handleTime(tempo, kDivisionsPerQuarter, running_[group]);
+    running_[0] = running_[1] = note->endTime;
+    return;
+  }
+  // The grace notes before this one move earlier to make room; the running
+  // times stay, so the principal note still starts on its beat.
+  for (long i = lean + 1; i < notes.size(); ++i) {
+    SongBook* earlier = notes.raw()[static_cast<size_t>(i)];
+    earlier->startTime -= note->durationTime;
+    earlier->endTime -= note->durationTime;
+  }
+  const float end = notes.raw()[static_cast<size_t>(lean)]->endTime;
+  note->startTime = end - note->durationTime;
+  note->endTime = end;
+}
+
+bool MusicXMLNoteReader::expandRunBetweenNotes(NoteList& list, SongBook* note) {
+  SongBook* previous = list.notes->empty() ? nullptr : list.notes->back();
+  if (!previous) return false;
+  int step = 0;
+  FingerType finger = FingerTypeNone;
+  if (note->glissandoStop) {
+    // A glissando runs up the strings; one that does not rise stays as written.
+    if (!previous->glissando || previous->glissandoStop || note->xian <= previous->xian) return false;
+    step = 1;
+    finger = FingerTypeMo;
+  } else if (note->slurStop) {
+    // A slur runs down the strings.
+    if (!previous->slur || previous->slurStop || note->xian >= previous->xian) return false;
+    step = -1;
+    finger = FingerTypeTuo;
+  } else {
+    return false;
+  }
+  const float start = previous->startTime;
+  const int from = previous->xian;
+  removeLast(list);
+  const int count = (note->xian - from) * step + 1;
+  const float length = (note->endTime - start) / static_cast<float>(count);
+  for (int i = 0; i < count; ++i) {
+    const int xian = from + step * i;
+    const char* phase = i == 0 ? kPhaseStart : (xian == note->xian ? kPhaseStop : kPhaseMiddle);
+    generate(list, *note, xian, start + length * static_cast<float>(i), length, kSkillGlissando, finger, phase);
+  }
+  return true;
+}
+
+void MusicXMLNoteReader::expandFlowerMeans(NoteList& list, SongBook* note, XMLElement* element) {
+  note->fingerType = FingerTypeTuo;
+  // The ornament falls into the next note: this note moves one string above
+  // it. Without a next note, or before a rest, it keeps its own pitch.
+  if (XMLElement* next = element->NextSiblingElement("note")) {
+    if (XMLElement* nextPitch = next->FirstChildElement("pitch")) {
+      const Pitch pitch = readPitch(nextPitch);
+      if (pitch.valid) {
+        const int xian = std::min(xianOfNote(mode_, fifths_, pitch.note) + 1, kXianMax);
+        note->xian = static_cast<int8_t>(xian);
+        note->note = static_cast<uint8_t>(noteOfXian(mode_, fifths_, note->xian));
+      }
+    }
+  }
+  const float step = (note->endTime - note->startTime) / 10;
+  for (int i = 0; i < kFlowerSteps; ++i) {
+    const int xian = note->xian + kFlowerSteps - i;
+    const char* phase = (i == 0 || xian == kXianMax) ? kPhaseStart : kPhaseMiddle;
+    generate(list, *note, xian, note->startTime + step * static_cast<float>(i), step, kFlowerMeans, FingerTypeTuo, phase);
+  }
+  note->skillPhase = kPhaseStop;
+  note->startTime += kFlowerSteps * step;
+  append(list, note);
+}
+
+void MusicXMLNoteReader::expandFlowerFront(NoteList& list, SongBook* note) {
+  note->fingerType = FingerTypeTuo;
+  const float lead = std::min((note->endTime - note->startTime) * 0.5f, kFlowerFrontMax);
+  if (SongBook* previous = list.notes->empty() ? nullptr : list.notes->back()) {
+    // The ornament takes its time from the note before, never more than
+    // that note has.
+    previous->endTime = std::max(previous->endTime - lead, previous->startTime);
+  } else {
+    note->startTime += lead;
+    note->endTime += lead;
+    running_[0] = running_[1] = note->endTime;
+  }
+  const float step = lead / kFlowerSteps;
+  for (int i = 0; i < kFlowerSteps; ++i) {
+    const int above = kFlowerSteps - i;
+    const int xian = note->xian + above;
+    const char* phase = (i == 0 || xian == kXianMax) ? kPhaseStart : (above == 1 ? kPhaseStop : kPhaseMiddle);
+    generate(list, *note, xian, note->startTime - lead + step * static_cast<float>(i), step, kFlowerFront, FingerTypeTuo,
+             phase);
+  }
+  append(list, note);
+}
+
+bool MusicXMLNoteReader::expandRunBetweenRests(NoteList& list, SongBook* rest, int tempo) {
+  SongBook* previous = list.notes->empty() ? nullptr : list.notes->back();
+  if (!previous || previous->note != 0) return false;
+  bool rising = false;
+  if (rest->glissandoStop) {
+    if (!previous->glissando || previous->glissandoStop) return false;
+    rising = true;
+  } else if (rest->slurStop) {
+    if (!previous->slur || previous->slurStop) return false;
+  } else {
+    return false;
+  }
+  const float start = previous->startTime;
+  const float span = rest->endTime - start;
+  const int strings = engine::saturatingInt(span * static_cast<float>(tempo) * kFreeRunStringsPerBeatMinute);
+  if (strings < 1) return false;
+  const int count = std::min(strings, kXianCount);
+  const float length = span / static_cast<float>(count);
+  removeLast(list);
+  // A rising run is centred a little above the middle of the strings, a
+  // falling one around the middle.
+  const int top = static_cast<int>(static_cast<float>(count) * 0.5f + 11);
+  const int bottom = (kXianCount - count) / 2;
+  for (int i = 0; i < count; ++i) {
+    const int xian = rising ? top - count + 1 + i : count - i + bottom - 1;
+    const char* phase = i == 0 ? kPhaseStart : (i == count - 1 ? kPhaseStop : kPhaseMiddle);
+    generate(list, *rest, xian, start + length * static_cast<float>(i), length, kSkillGlissando,
+             rising ? FingerTypeMo : FingerTypeTuo, phase);
+  }
+  return true;
+}
+
+void MusicXMLNoteReader::generate(NoteList& list, const SongBook& source, int xian, float start, float length,
+                                  const char* skill, FingerType finger, const char* phase) {
+  // The guzheng has no string above 20: such a step is passed over.
+  if (xian < 0 || xian > kXianMax) return;
+  NotePtr generated(new SongBook());
+  SongBook* g = generated.get();
+  g->measure = measure_;
+  g->voiceTrack = source.voiceTrack;
+  g->volume = 0.9f;
+  g->isGenerated = true;
+  g->xian = static_cast<int8_t>(xian);
+  g->note = static_cast<uint8_t>(noteOfXian(mode_, fifths_, g->xian));
+  g->durationTime = length;
+  // The same written length per second as the note it came from; a note of
+  // no length gives none rather than a NaN.
+  g->duration = source.durationTime == 0 ? 0 : length / source.durationTime * source.duration;
+  g->startTime = start;
+  g->endTime = start + length;
+  g->skill = skill;
+  g->fingerType = finger;
+  g->skillPhase = phase;
+  append(list, g);
+}
+
+void MusicXMLNoteReader::append(NoteList& list, SongBook* note) {
+  list.notes->pushBack(note);
+  list.graceTail = note->skill == kSkillSlash ? list.graceTail + 1 : 0;
+}
+
+void MusicXMLNoteReader::removeLast(NoteList& list) {
+  engine::RefVector<SongBook>& notes = *list.notes;
+  notes.erase(notes.size() - 1);
+  // Only a marked note is removed, and marks never sit on a grace note, so
+  // the tail before it is recounted only as far as it reaches.
+  list.graceTail = 0;
+  for (long i = notes.size() - 1; i >= 0 && notes.raw()[static_cast<size_t>(i)]->skill == kSkillSlash; --i) {
+    ++list.graceTail;
+  }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefVector.h"
+#include "music/SongBook.h"
+#include "music/SongMeasure.h"
+#include "music/SongPara.h"
+
+namespace tinyxml2 {
+class XMLDocument;
+}
+
+// Reads a song's MusicXML file from the writable folder into measures, melody
+// and accompaniment notes, one merged note list in time order and practice
+// segments, expanding ornaments into playable notes, assigning right-hand
+// fingers and writing numbered-notation texts. One instance, never destroyed;
+// it holds the song it read last, and every scene reads that song from it.
+class MusicXMLParser {
+ public:
+  static constexpr int kWholeSong = 2147483647;
+
+  static MusicXMLParser* getInstance();
+  virtual ~MusicXMLParser() = default;
+
+  // Whether the file loads as XML; an unreadable file is deleted. Reads
+  // nothing into the model.
+  virtual bool isXMLAvailable(const std::string& fileName);
+  // Reads the file into the model; true when it holds at least one note. A
+  // file that cannot be read is deleted and the previous song stays; a
+  // readable file without notes leaves the model empty. versionCode is unused.
+  virtual bool parseNotesFromMusicXML(const std::string& fileName, int versionCode);
+  // Cuts the segments of about eight measures each, plus the whole song.
+  virtual void paragraphWith(int measureCount);
+  // The notes of a segment; any index at or past the last segment gives the
+  // whole song.
+  virtual engine::RefVector<SongBook> getNotesOfPara(int index);
+  // The segment, or the whole-song segment for an index past the end; null
+  // when there are no segments.
+  virtual SongPara* getParaWith(int index);
+  virtual bool isSurpportBothHands();
+  // Gives the melody notes fingers 1 to 4; flag is unused.
+  virtual void allotNoteFinger(bool flag);
+  // Pitch of "C/4"-style keys: step letter, optional accidental, "/", octave.
+  virtual int noteFromKey(const std::string& key);
+  // Judging window of every note: beat in 1/256 quarter at the note's tempo.
+  virtual void setPreDetectTimes(float beat);
+
+  // Breaks up one finger used on one string several times running.
+  void modifyConsecutiveSameFinger(SongBook* before, SongBook* after, const engine::RefVector<SongBook>& run);
+  // Writes the note's numbered-notation text; returns it with octave marks.
+  std::string noteMusjeStr(SongBook* note);
+  // Writes the degree text of a semitone above degree 1; returns it with "n"
+  // in place of the natural sign.
+  std::string noteValStrWith(SongBook* note, int semitone, int octaves);
+
+  engine::RefVector<SongPara> paragraphs;   // the last one is the whole song
+  engine::RefVector<SongMeasure> measures;  // one per measure number, shared by all parts
+  engine::RefVector<SongBook> notes;        // melody and accompaniment merged by start
+  engine::RefVector<SongBook> accompanimentNotes;
+  engine::RefVector<SongBook> melodyNotes;
+  int32_t doPitch = -1;  // MIDI pitch of degree 1 in the key being written
+  // Accidental state of the numbered-notation writer: "octaves_degree" ->
+  // "1" while a raise is in force, "" once a natural restored it.
+  std::map<std::string, std::string> accidentals;
+
+ protected:
+  MusicXMLParser() = default;
+
+ private:
+  // Loads writable path + fileName; an unreadable file is deleted. A name
+  // that is not a plain file name is neither loaded nor deleted.
+  bool loadDocument(const std::string& fileName, bool needsParts, tinyxml2::XMLDocument& document);
+  void clearModel();
+  void mergeNotes();
+  void placeNotesInMeasures();
+  void writeMusjeTexts();
+
+  // Records taken out of `measures` when a measure got no note: notes still
+  // point at them, so they live until the next read.
+  engine::RefVector<SongMeasure> retiredMeasures_;
+};
