@@ -1,0 +1,84 @@
+#include "engine/testing/Harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/time/ActionRunner.h"
+#include "engine/time/Scheduler.h"
+
+namespace engine {
+namespace testing {
+namespace {
+
+std::string makeTemporaryFolder() {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  std::string pattern = (error ? std::filesystem::path("/tmp") : base).string() + "/engine-harness-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    log("Harness: no temporary folder");
+    return "";
+  }
+  return pattern + "/";
+}
+
+}  // namespace
+
+Harness::Harness(std::string assetRoot) : assetRoot_(std::move(assetRoot)), writablePath_(makeTemporaryFolder()) {
+  reset();
+}
+
+Harness::~Harness() {
+  reset();
+  if (!writablePath_.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(writablePath_, error);
+  }
+}
+
+void Harness::reset() {
+  // Scenes first: their cleanup stops what their nodes run.
+  Director::instance().resetForTests();
+  AutoreleasePool::engine().clear();
+  // Then whatever ran outside any scene, and the services, one line each.
+  ActionRunner::instance().resetForTests();
+  Scheduler::instance().resetForTests();
+  EventDispatcher::instance().resetForTests();
+  AutoreleasePool::engine().clear();
+
+  Director::instance().getView().setFrameSize(kFrameWidth, kFrameHeight);
+  resetAssertionCount();
+}
+
+void Harness::step(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) Director::instance().mainLoop(dt);
+}
+
+Director& Harness::director() { return Director::instance(); }
+
+void Harness::touch(int phase, int id, float x, float y) {
+  Director::instance().getView().touchesInDesignUnits(static_cast<TouchPhase>(phase), {id}, {Vec2{x, y}});
+}
+
+void Harness::touchDown(int id, float x, float y) { touch(static_cast<int>(TouchPhase::Began), id, x, y); }
+void Harness::touchMove(int id, float x, float y) { touch(static_cast<int>(TouchPhase::Moved), id, x, y); }
+void Harness::touchUp(int id, float x, float y) { touch(static_cast<int>(TouchPhase::Ended), id, x, y); }
+void Harness::touchCancel(int id, float x, float y) { touch(static_cast<int>(TouchPhase::Cancelled), id, x, y); }
+
+void Harness::tap(float x, float y, int id) {
+  touchDown(id, x, y);
+  touchUp(id, x, y);
+}
+
+void Harness::backKey() {
+  View& view = Director::instance().getView();
+  view.keyPressed(static_cast<int>(KeyCode::Back));
+  view.keyReleased(static_cast<int>(KeyCode::Back));
+}
+
+}  // namespace testing
+}  // namespace engine
