@@ -5,9 +5,17 @@
 #include <system_error>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
+#include "engine/base/WallClock.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/jni/JniBridge.h"
+#include "engine/platform/Entry.h"
 #include "engine/scene/Director.h"
+#include "engine/services/Files.h"
+#include "engine/services/KeyValueStore.h"
+#include "engine/services/NotificationCentre.h"
+#include "engine/services/SystemAudio.h"
 #include "engine/time/ActionRunner.h"
 #include "engine/time/Scheduler.h"
 
@@ -48,6 +56,14 @@ void Harness::reset() {
   ActionRunner::instance().resetForTests();
   Scheduler::instance().resetForTests();
   EventDispatcher::instance().resetForTests();
+  entry::resetForTests();
+  Files::resetForTests(assetRoot_, writablePath_);
+  KeyValueStore::resetForTests(writablePath_);
+  NotificationCentre::resetForTests();
+  SystemAudio::resetForTests();
+  Random::resetForTests();
+  WallClock::resetForTests();
+  JniBridge::instance().resetForTests();
   AutoreleasePool::engine().clear();
 
   Director::instance().getView().setFrameSize(kFrameWidth, kFrameHeight);

@@ -31,13 +31,13 @@ float checkedRate(float rate) {
   return 1;
 }
 
-template <class T>
-T* makeEase(IntervalAction* action, float rate) {
+template <class T, class Make>
+T* makeEase(IntervalAction* action, Make make) {
   if (!action) {
     log("Ease::create: null action");
     return nullptr;
   }
-  auto* ease = new T(action, checkedRate(rate));
+  T* ease = make();
   ease->autorelease();
   return ease;
 }
@@ -63,8 +63,16 @@ void EaseAction::stop() {
   inner_->stop();
 }
 
-EaseIn* EaseIn::create(IntervalAction* action, float rate) { return makeEase<EaseIn>(action, rate); }
-EaseOut* EaseOut::create(IntervalAction* action, float rate) { return makeEase<EaseOut>(action, rate); }
-EaseInOut* EaseInOut::create(IntervalAction* action, float rate) { return makeEase<EaseInOut>(action, rate); }
+EaseIn* EaseIn::create(IntervalAction* action, float rate) {
+  return makeEase<EaseIn>(action, [&] { return new EaseIn(action, checkedRate(rate)); });
+}
+
+EaseOut* EaseOut::create(IntervalAction* action, float rate) {
+  return makeEase<EaseOut>(action, [&] { return new EaseOut(action, checkedRate(rate)); });
+}
+
+EaseInOut* EaseInOut::create(IntervalAction* action, float rate) {
+  return makeEase<EaseInOut>(action, [&] { return new EaseInOut(action, checkedRate(rate)); });
+}
 
 }  // namespace engine

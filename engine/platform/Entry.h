@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the host calls: plain functions, wrapped by thin JNI natives. Called
+// from a thread other than the engine thread, an entry posts itself to the
+// engine-thread queue and runs at the next frame.
+namespace engine::entry {
+
+// Calls the app-init hook (once per process), takes the application's surface
+// attributes, sets the frame size, asset root and writable path, then
+// launches. A failed launch is logged and the engine stays idle.
+void start(int frameW, int frameH, const std::string& assetRoot, const std::string& writablePath);
+// One frame (nothing while idle).
+void step(float dt);
+// phase: 0 began, 1 moved, 2 ended, 3 cancelled; frame pixels, origin top-left.
+void touches(int phase, const std::vector<int>& ids, const std::vector<float>& xs, const std::vector<float>& ys);
+void key(int code, bool pressed);
+// Cancels every active touch, then tells the application.
+void background();
+void foreground();
+// Deletes the application and purges the director.
+void stop();
+
+// Forgets that start ran (the app-init hook stays called once per process).
+void resetForTests();
+bool isLaunched();
+
+}  // namespace engine::entry
