@@ -11,6 +11,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/jni/JniBridge.h"
 #include "engine/platform/Entry.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/services/Files.h"
 #include "engine/services/KeyValueStore.h"
@@ -64,6 +65,7 @@ void Harness::reset() {
   Random::resetForTests();
   WallClock::resetForTests();
   JniBridge::instance().resetForTests();
+  TextureCache::resetForTests();
   AutoreleasePool::engine().clear();
 
   Director::instance().getView().setFrameSize(kFrameWidth, kFrameHeight);
