@@ -9,7 +9,10 @@ namespace engine {
 // own object and nothing is freed before it returns.
 class RetainScope {
  public:
-  explicit RetainScope(Ref* object) : object_(object) {
+  // An object whose count is already 0 is inside its destructor (it may still
+  // post or be posted with): retaining it would delete it a second time, so
+  // it is left alone.
+  explicit RetainScope(Ref* object) : object_(object && object->getReferenceCount() > 0 ? object : nullptr) {
     if (object_) object_->retain();
   }
   ~RetainScope() {

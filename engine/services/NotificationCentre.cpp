@@ -1,28 +1,13 @@
 #include "engine/services/NotificationCentre.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/RetainScope.h"
 
 namespace engine {
 namespace {
 
-// A Ref whose count reached zero is inside its destructor: it may still post
-// or be posted with, but retaining it would delete it a second time.
+// A Ref whose count reached zero is inside its destructor.
 bool isDying(const Ref* ref) { return ref && ref->getReferenceCount() == 0; }
-
-class RetainDuringCall {
- public:
-  explicit RetainDuringCall(Ref* ref) : ref_(isDying(ref) ? nullptr : ref) {
-    if (ref_) ref_->retain();
-  }
-  ~RetainDuringCall() {
-    if (ref_) ref_->release();
-  }
-  RetainDuringCall(const RetainDuringCall&) = delete;
-  RetainDuringCall& operator=(const RetainDuringCall&) = delete;
-
- private:
-  Ref* ref_;
-};
 
 }  // namespace
 
@@ -96,11 +81,11 @@ void NotificationCentre::postNotification(const std::string& name, Ref* object) 
     if (observer->object && observer->object != object) continue;
     snapshot.push_back(observer);
   }
-  RetainDuringCall keepObject(object);
+  RetainScope keepObject(object);
   for (const auto& observer : snapshot) {
     // A target inside its destructor is as good as destroyed.
     if (!observer->active || isDying(observer->target)) continue;
-    RetainDuringCall keepTarget(observer->target);
+    RetainScope keepTarget(observer->target);
     // The snapshot keeps the entry, and so its handler, alive even when the
     // handler removes its own observer.
     observer->handler(object);
