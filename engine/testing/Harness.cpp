@@ -17,6 +17,7 @@
 #include "engine/services/KeyValueStore.h"
 #include "engine/services/NotificationCentre.h"
 #include "engine/services/SystemAudio.h"
+#include "engine/testing/FakeHttpTransport.h"
 #include "engine/time/ActionRunner.h"
 #include "engine/time/Scheduler.h"
 
@@ -65,6 +66,7 @@ void Harness::reset() {
   Random::resetForTests();
   WallClock::resetForTests();
   JniBridge::instance().resetForTests();
+  FakeHttpTransport::install();
   TextureCache::resetForTests();
   AutoreleasePool::engine().clear();
 
