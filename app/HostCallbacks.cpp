@@ -1,5 +1,6 @@
 #include "app/HostCallbacks.h"
 
+#include "app/PFHTTPRequest.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -21,10 +22,12 @@ void HostCallbacks::setSink(HostCallbackSink* sink) { installedSink() = sink; }
 HostCallbackSink* HostCallbacks::sink() { return installedSink(); }
 
 void HostCallbacks::onRequestSuccess(const RequestAnswer& answer) {
+  PFHTTPRequestImplAndroid::deliverSuccess(answer.handle, answer.requestId, answer.url, answer.body, answer.flag);
   forward("onRequestSuccess", [&](HostCallbackSink& s) { s.onRequestSuccess(answer); });
 }
 
 void HostCallbacks::onRequestFailed(const RequestAnswer& answer) {
+  PFHTTPRequestImplAndroid::deliverFailure(answer.handle, answer.requestId, answer.url, answer.flag);
   forward("onRequestFailed", [&](HostCallbackSink& s) { s.onRequestFailed(answer); });
 }
 
