@@ -123,7 +123,7 @@ void stop() {
   state().launched = false;
 }
 
-void resetForTests() { state().launched = false; }
+void resetForTests() { state() = EntryState{}; }
 
 bool isLaunched() { return state().launched; }
 

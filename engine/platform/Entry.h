@@ -23,7 +23,7 @@ void foreground();
 // Deletes the application and purges the director.
 void stop();
 
-// Forgets that start ran (the app-init hook stays called once per process).
+// Back to a fresh process: the next start calls the app-init hook again.
 void resetForTests();
 bool isLaunched();
 

@@ -1,5 +1,6 @@
 #include "engine/scene/Director.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -36,6 +37,11 @@ void Director::resume() {
 }
 
 void Director::mainLoop(float dt) {
+  if (inFrame_) {
+    log("Director::mainLoop: called from inside a frame; ignored");
+    return;
+  }
+  inFrame_ = true;
   if (!std::isfinite(dt) || dt < 0) {
     log("Director::mainLoop: dt %g counts as 0", static_cast<double>(dt));
     dt = 0;
@@ -61,6 +67,7 @@ void Director::mainLoop(float dt) {
   if (drawHook_) drawHook_(getRunningScene());
 
   AutoreleasePool::engine().clear();
+  inFrame_ = false;
 }
 
 void Director::runQueue() {
@@ -101,6 +108,12 @@ void Director::applySceneChanges() {
 
 void Director::apply(const Request& request) {
   Scene* scene = request.scene;
+  // A scene already on the stack would enter twice and be cleaned up while shown.
+  if (scene && std::find(stack_.begin(), stack_.end(), scene) != stack_.end()) {
+    log("Director: the scene is on the stack already; request ignored");
+    scene->release();
+    return;
+  }
   switch (request.change) {
     case Change::Run:
       if (!stack_.empty()) {
@@ -169,6 +182,7 @@ void Director::resetForTests() {
   engineThread_ = std::this_thread::get_id();
   view_.resetForTests();
   drawHook_ = nullptr;
+  inFrame_ = false;
   paused_ = false;
   zeroNextDt_ = false;
   deltaTime_ = 0;

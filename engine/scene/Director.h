@@ -85,6 +85,7 @@ class Director {
   std::vector<Request> pending_;
   std::vector<Scene*> stack_;  // retained
   std::function<void(Scene*)> drawHook_;
+  bool inFrame_ = false;
   bool paused_ = false;
   bool zeroNextDt_ = false;
   float deltaTime_ = 0;

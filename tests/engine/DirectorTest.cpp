@@ -200,10 +200,14 @@ TEST_F(DirectorTest, PopFromOnEnterAppliesNextFrameAndTheLastSceneStays) {
 
   director().popScene();
   director().runWithScene(Scene::create());
+  director().pushScene(director().getRunningScene());
+  director().replaceScene(nullptr);
   h.step();
   EXPECT_EQ(director().getSceneStackSize(), 1);
   EXPECT_TRUE(logs.contains("the last scene stays"));
   EXPECT_TRUE(logs.contains("a scene runs already"));
+  EXPECT_TRUE(logs.contains("on the stack already"));
+  EXPECT_TRUE(logs.contains("null scene refused"));
 }
 
 TEST_F(DirectorTest, FixedHeightViewGivesWindowSizeAndConvertsFramePixels) {
