@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Director.h"
 #include "engine/services/Files.h"
@@ -118,6 +119,9 @@ void stop() {
     Director::instance().runOnEngineThread([] { stop(); });
     return;
   }
+  // Transfers still running are dropped: none of their completions may reach
+  // the objects torn down here.
+  HttpClient::instance().abandonTransfers();
   delete Application::instance();
   Director::instance().purge();
   state().launched = false;

@@ -20,7 +20,8 @@ void key(int code, bool pressed);
 // Cancels every active touch, then tells the application.
 void background();
 void foreground();
-// Deletes the application and purges the director.
+// Abandons running HTTP transfers, deletes the application and purges the
+// director.
 void stop();
 
 // Back to a fresh process: the next start calls the app-init hook again.

@@ -10,6 +10,7 @@
 #include "engine/base/WallClock.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/jni/JniBridge.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Entry.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -68,6 +69,7 @@ void Harness::reset() {
   JniBridge::instance().resetForTests();
   FakeHttpTransport::install();
   TextureCache::resetForTests();
+  HttpClient::instance().resetForTests();
   AutoreleasePool::engine().clear();
 
   Director::instance().getView().setFrameSize(kFrameWidth, kFrameHeight);
