@@ -10,7 +10,6 @@
 #include "engine/base/WallClock.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/jni/JniBridge.h"
-#include "engine/net/HttpClient.h"
 #include "engine/platform/Entry.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -69,7 +68,6 @@ void Harness::reset() {
   JniBridge::instance().resetForTests();
   FakeHttpTransport::install();
   TextureCache::resetForTests();
-  HttpClient::instance().resetForTests();
   AutoreleasePool::engine().clear();
 
   Director::instance().getView().setFrameSize(kFrameWidth, kFrameHeight);
