@@ -288,6 +288,15 @@ JNIEXPORT jobjectArray JNICALL Java_tanvel_jvmtest_JvmHostTest_probeDefaults(JNI
   return toJavaArray(env, results);
 }
 
+JNIEXPORT jlong JNICALL Java_tanvel_jvmtest_JvmHostTest_startGet(JNIEnv* env, jclass, jlong handle,
+                                                              jstring url, jstring tag) {
+  const auto id = bridge().callStaticLong(kHost, "startGetRequest",
+                                          "(JLjava/lang/String;Ljava/lang/String;)J",
+                                          {int64_t{handle}, engine::jni::toUtf8(env, url),
+                                           engine::jni::toUtf8(env, tag)});
+  return id.value_or(-999);
+}
+
 JNIEXPORT void JNICALL Java_tanvel_jvmtest_JvmHostTest_showToast(JNIEnv* env, jclass,
                                                                jbyteArray utf8) {
   PlatformUtils::getInstance()->showToast(fromBytes(env, utf8));

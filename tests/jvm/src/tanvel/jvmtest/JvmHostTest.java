@@ -16,12 +16,13 @@ import java.util.Properties;
  * intact, and a host that lacks a method or throws leaves the library on its
  * defaults.
  *
- * Arguments: full|reduced path/to/libtanvel.so path/to/libtanvel_jvmtest.so
+ * Arguments: full|reduced path/to/libtanvel.so path/to/libtanvel_jvmtest.so fixtures/dir
  */
 public final class JvmHostTest {
     static native String[] unresolvedHostMethods();
     static native String[] callEveryOperation();
     static native String[] probeDefaults();
+    static native long startGet(long handle, String url, String tag);
     static native void showToast(byte[] utf8);
     static native byte[] nickname();
     static native int manyCalls(int count);
@@ -115,6 +116,7 @@ public final class JvmHostTest {
             System.load(args[1]);
             System.load(args[2]);
         });
+        host.set("fixtures.dir", args[3]);
         if (mode.equals("full")) {
             full(host);
         } else {
@@ -237,6 +239,39 @@ public final class JvmHostTest {
                     Arrays.asList(takeCallbacks()), "callbacks");
         });
 
+        check("the desktop host's own flows answer at the next frame, in order", () -> {
+            recordCallbacks();
+            takeCallbacks();
+            host.deliverDue();
+            expectEqual(List.of("onSettingEnd", "onShareSuccess", "onAgreementConfirm", "onVideoGuideComplete",
+                    rec("onRequestSuccess", 7L, 1L, "http://127.0.0.1:18080/song?id=42", "TAG_SONG",
+                            "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\"}}", false),
+                    rec("onRequestFailed", 8L, 2L, "http://127.0.0.1:18080/song/challenge/enter", "challengeEnter",
+                            false)),
+                    Arrays.asList(takeCallbacks()), "what the operations above set going");
+        });
+
+        check("the desktop host answers requests later, from its fixtures, echoing what it got", () -> {
+            String summary = "http://127.0.0.1:18080/song/challenge/summary?instrument=32";
+            String song = "http://127.0.0.1:18080/song?id=42";
+            String unknown = "http://127.0.0.1:18080/song/pu?puId=3";
+            long first = startGet(101L, summary, "challengeSummary");
+            long second = startGet(102L, song, "TAG_SONG");
+            long third = startGet(103L, unknown, "TAG_STAFF");
+            if (first <= 0 || second <= first || third <= second) {
+                throw new AssertionError("ids must be unique, rising and never 0: " + first + ", " + second + ", " + third);
+            }
+            expectEqual(List.of(), Arrays.asList(takeCallbacks()), "nothing is answered inside the start");
+            host.deliverDue();
+            expectEqual(List.of(
+                    rec("onRequestSuccess", 101L, first, summary, "challengeSummary",
+                            "{\"errorCode\":0,\"summary\":{\"id\":7}}", false),
+                    rec("onRequestSuccess", 102L, second, song, "TAG_SONG",
+                            "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\"}}", false),
+                    rec("onRequestFailed", 103L, third, unknown, "TAG_STAFF", false)),
+                    Arrays.asList(takeCallbacks()), "answers at the next frame");
+        });
+
         check("a host method that throws leaves the library on its defaults", () -> {
             for (String name : List.of("showToast", "getUserId", "isSkillOn", "startGetRequest", "playSimple")) {
                 host.throwIn(name, true);
@@ -247,7 +282,7 @@ public final class JvmHostTest {
             for (String name : List.of("showToast", "getUserId", "isSkillOn", "startGetRequest", "playSimple")) {
                 host.throwIn(name, false);
             }
-            expectEqual(List.of("getUserId=1001", "isSkillOn=0", "startGetRequest=3", "playSimple=2",
+            expectEqual(List.of("getUserId=1001", "isSkillOn=0", "startGetRequest=6", "playSimple=2",
                     "getCurrentTuning=9"), Arrays.asList(probeDefaults()), "results once the host recovers");
         });
     }
