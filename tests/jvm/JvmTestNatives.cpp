@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/HostCallbacks.h"
@@ -295,6 +296,15 @@ JNIEXPORT jlong JNICALL Java_tanvel_jvmtest_JvmHostTest_startGet(JNIEnv* env, jc
                                           {int64_t{handle}, engine::jni::toUtf8(env, url),
                                            engine::jni::toUtf8(env, tag)});
   return id.value_or(-999);
+}
+
+// A thread the VM does not know has no environment: the bridge must not
+// attach it, and the call counts as missing.
+JNIEXPORT jint JNICALL Java_tanvel_jvmtest_JvmHostTest_userIdFromOtherThread(JNIEnv*, jclass) {
+  jint userId = 0;
+  std::thread other([&userId] { userId = PlatformUtils::getInstance()->getUserId(); });
+  other.join();
+  return userId;
 }
 
 JNIEXPORT void JNICALL Java_tanvel_jvmtest_JvmHostTest_showToast(JNIEnv* env, jclass,

@@ -24,6 +24,7 @@ public final class JvmHostTest {
     static native String[] probeDefaults();
     static native long startGet(long handle, String url, String tag);
     static native void showToast(byte[] utf8);
+    static native int userIdFromOtherThread();
     static native byte[] nickname();
     static native int manyCalls(int count);
     static native void recordCallbacks();
@@ -201,6 +202,12 @@ public final class JvmHostTest {
             host.answerNull("getLoginUserNickname", true);
             expectEqual(hex(bytes()), hex(nickname()), "null nickname");
             host.answerNull("getLoginUserNickname", false);
+        });
+
+        check("a thread without a JNI environment gets the default and is not attached", () -> {
+            host.clearCalls();
+            expectEqual(-1, userIdFromOtherThread(), "user id from another thread");
+            expectEqual(List.of(), host.calls(), "what reached the host");
         });
 
         check("thousands of host calls inside one native call", () -> {
