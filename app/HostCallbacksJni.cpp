@@ -2,10 +2,12 @@
 // JNI links them by name alone, so each parameter list here must match the
 // Java declaration exactly; the integration test sends a distinct value
 // through every argument to prove it. Each shim copies its arguments at once
-// and calls the plain C++ function.
+// and calls the plain C++ function: directly on the engine thread, through
+// the engine-thread queue from any other.
 #include "app/HostCallbacks.h"
 #include "engine/jni/JniShim.h"
 
+using engine::jni::deliverOnEngineThread;
 using engine::jni::toBool;
 using engine::jni::toUtf8;
 
@@ -21,7 +23,7 @@ JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onRequestSuccess(
   answer.tag = toUtf8(env, tag);
   answer.body = toUtf8(env, body);
   answer.flag = toBool(flag);
-  HostCallbacks::onRequestSuccess(answer);
+  deliverOnEngineThread([answer] { HostCallbacks::onRequestSuccess(answer); });
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onRequestFailed(
@@ -32,11 +34,11 @@ JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onRequestFailed(
   answer.url = toUtf8(env, url);
   answer.tag = toUtf8(env, tag);
   answer.flag = toBool(flag);
-  HostCallbacks::onRequestFailed(answer);
+  deliverOnEngineThread([answer] { HostCallbacks::onRequestFailed(answer); });
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onAgreementConfirm(JNIEnv*, jclass) {
-  HostCallbacks::onAgreementConfirm();
+  deliverOnEngineThread(HostCallbacks::onAgreementConfirm);
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onSongPartSelected(
@@ -55,7 +57,7 @@ JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onSongPartSelected(
   pick.name = toUtf8(env, name);
   pick.segment = toUtf8(env, segment);
   pick.versionCode = versionCode;
-  HostCallbacks::onSongPartSelected(pick);
+  deliverOnEngineThread([pick] { HostCallbacks::onSongPartSelected(pick); });
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onSongLibSelected(
@@ -83,36 +85,36 @@ JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onSongLibSelected(
   pick.versionCode = versionCode;
   pick.challenge = challenge;
   pick.difficulty = difficulty;
-  HostCallbacks::onSongLibSelected(pick);
+  deliverOnEngineThread([pick] { HostCallbacks::onSongLibSelected(pick); });
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onSettingEnd(JNIEnv*, jclass) {
-  HostCallbacks::onSettingEnd();
+  deliverOnEngineThread(HostCallbacks::onSettingEnd);
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_showSkillLoading(JNIEnv*, jclass) {
-  HostCallbacks::showSkillLoading();
+  deliverOnEngineThread(HostCallbacks::showSkillLoading);
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onSystemConfigLoaded(JNIEnv*, jclass) {
-  HostCallbacks::onSystemConfigLoaded();
+  deliverOnEngineThread(HostCallbacks::onSystemConfigLoaded);
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onVideoGuideComplete(JNIEnv*, jclass) {
-  HostCallbacks::onVideoGuideComplete();
+  deliverOnEngineThread(HostCallbacks::onVideoGuideComplete);
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onShareSuccess(JNIEnv*, jclass) {
-  HostCallbacks::onShareSuccess();
+  deliverOnEngineThread(HostCallbacks::onShareSuccess);
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onShareFail(JNIEnv*, jclass) {
-  HostCallbacks::onShareFail();
+  deliverOnEngineThread(HostCallbacks::onShareFail);
 }
 
 JNIEXPORT void JNICALL Java_com_oakenstage_jni_NativeHelper_onSongChallengeSummary(JNIEnv*,
                                                                                   jclass) {
-  HostCallbacks::onSongChallengeSummary();
+  deliverOnEngineThread(HostCallbacks::onSongChallengeSummary);
 }
 
 }  // extern "C"

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds, and runs the main program on its
-# bundled defaults.
+# Installs what the build needs, builds, and runs the library the way the app
+# runs it: inside a real JVM, driven by the desktop Java host, which steps
+# frames at 60 Hz and prints every host call the library makes.
+#   BUILD_DIR  build folder (default: build)
+#   any argument goes to the desktop host, e.g. --seconds 10, --script file,
+#   --event "30 touch began 1:540:960", --props file, --quiet
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,4 +12,9 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -DTANVEL_BUILD_TESTS=OFF -DTANVEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
-"$BUILD_DIR/tools/engine_demo" "$@"
+exec java -cp "$BUILD_DIR/host/tanvel-host.jar" tanvel.host.Main \
+  --lib "$BUILD_DIR/app/libtanvel.so" \
+  --assets "$BUILD_DIR/assets" \
+  --props host/desktop.properties \
+  --script host/demo.script \
+  --seconds 3 "$@"

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/jni/Utf.h"
+#include "engine/scene/Director.h"
 
 namespace engine::jni {
 namespace {
@@ -32,6 +33,15 @@ jstring toJava(JNIEnv* env, const std::string& text) {
   const std::u16string units = utf8ToUtf16(text);
   return env->NewString(reinterpret_cast<const jchar*>(units.data()),
                         static_cast<jsize>(units.size()));
+}
+
+void deliverOnEngineThread(std::function<void()> work) {
+  Director& director = Director::instance();
+  if (director.isEngineThread()) {
+    work();
+  } else {
+    director.runOnEngineThread(std::move(work));
+  }
 }
 
 bool clearPendingException(JNIEnv* env, const char* context) {

@@ -3,6 +3,7 @@
 // For the bridge and the exported native shims only: JNI types stop here.
 #include <jni.h>
 
+#include <functional>
 #include <string>
 
 namespace engine::jni {
@@ -20,6 +21,11 @@ std::string toUtf8(JNIEnv* env, jstring text);
 jstring toJava(JNIEnv* env, const std::string& text);
 
 inline bool toBool(jboolean value) { return value != JNI_FALSE; }
+
+// For a callback's work once its arguments are copied: runs it at once on the
+// engine thread; from any other thread it waits in the engine-thread queue
+// and runs at the next frame.
+void deliverOnEngineThread(std::function<void()> work);
 
 // When a Java exception is pending: logs it with the context, clears it and
 // returns true. Native code never returns to the VM or makes another call

@@ -1,9 +1,11 @@
 package tanvel.jvmtest;
 
 import com.oakenstage.jni.NativeHelper;
+import tanvel.engine.EngineNative;
 import tanvel.host.DesktopHost;
 
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -120,6 +122,7 @@ public final class JvmHostTest {
         host.set("fixtures.dir", args[3]);
         if (mode.equals("full")) {
             full(host);
+            engineEntries(host);
         } else {
             reduced(host);
         }
@@ -291,6 +294,30 @@ public final class JvmHostTest {
             }
             expectEqual(List.of("getUserId=1001", "isSkillOn=0", "startGetRequest=6", "playSimple=2",
                     "getCurrentTuning=9"), Arrays.asList(probeDefaults()), "results once the host recovers");
+        });
+    }
+
+    static void engineEntries(DesktopHost host) {
+        check("the engine's entry natives are registered and carry host events to host calls", () -> {
+            host.clearCalls();
+            String writable = Files.createTempDirectory("tanvel-jvmtest") + "/";
+            EngineNative.start(1080, 1920, "", writable);
+            for (int i = 0; i < 3; i++) EngineNative.step(1f / 60f);
+            EngineNative.touches(EngineNative.TOUCH_BEGAN, new int[] {1}, new float[] {540f}, new float[] {960f});
+            EngineNative.touches(EngineNative.TOUCH_ENDED, new int[] {1}, new float[] {540f}, new float[] {960f});
+            EngineNative.touches(EngineNative.TOUCH_ENDED, new int[] {1, 2}, new float[] {1f}, new float[] {1f});
+            EngineNative.key(EngineNative.KEY_BACK, true);
+            EngineNative.key(EngineNative.KEY_BACK, false);
+            EngineNative.background();
+            EngineNative.step(1f / 60f);
+            EngineNative.foreground();
+            EngineNative.step(1f / 60f);
+            EngineNative.stop();
+            List<String> calls = host.calls();
+            for (String expected : List.of("getEdgeTB() -> 96", "showToast(\"touch 1 at (360, 640)\")",
+                    "appClose()", "pauseSoundAll()")) {
+                if (!calls.contains(expected)) throw new AssertionError("no " + expected + " in " + calls);
+            }
         });
     }
 
