@@ -11,6 +11,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/jni/JniBridge.h"
 #include "engine/platform/Entry.h"
+#include "engine/render/BitmapFont.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/services/Files.h"
@@ -68,6 +69,7 @@ void Harness::reset() {
   JniBridge::instance().resetForTests();
   FakeHttpTransport::install();
   TextureCache::resetForTests();
+  BitmapFont::resetCacheForTests();
   AutoreleasePool::engine().clear();
 
   Director::instance().getView().setFrameSize(kFrameWidth, kFrameHeight);
