@@ -23,6 +23,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Entry.h"
 #include "engine/platform/View.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/Label.h"

@@ -39,7 +39,9 @@ std::string makeTemporaryFolder() {
 
 }  // namespace
 
-Harness::Harness(std::string assetRoot) : assetRoot_(std::move(assetRoot)), writablePath_(makeTemporaryFolder()) {
+Harness::Harness(std::string assetRoot)
+    : assetRoot_(assetRoot.empty() ? std::string(ENGINE_PLACEHOLDER_ASSET_ROOT) : std::move(assetRoot)),
+      writablePath_(makeTemporaryFolder()) {
   reset();
 }
 

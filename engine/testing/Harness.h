@@ -4,13 +4,6 @@
 
 #include "engine/base/Geometry.h"
 
-// Test and tool programs pass their asset folder at build time.
-#ifdef TANVEL_ASSET_DIR
-#define ENGINE_HARNESS_ASSET_ROOT TANVEL_ASSET_DIR
-#else
-#define ENGINE_HARNESS_ASSET_ROOT ""
-#endif
-
 namespace engine {
 class Director;
 namespace testing {
@@ -20,7 +13,8 @@ namespace testing {
 // Time moves only through step(); touches are in design units, y up.
 class Harness {
  public:
-  explicit Harness(std::string assetRoot = ENGINE_HARNESS_ASSET_ROOT);
+  // An empty asset root means the build's generated placeholder folder.
+  explicit Harness(std::string assetRoot = "");
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;

@@ -46,6 +46,21 @@ class Scheduler {
   void unscheduleAllForTarget(Ref* target);
   bool isScheduled(const Key& key, const Ref* target) const;
 
+  // The same with a member function of the target as the key.
+  template <class T>
+  void schedule(void (T::*function)(float), T* target, float interval, unsigned repeat, float delay, bool paused) {
+    schedule([target, function](float dt) { (target->*function)(dt); }, target, memberKey(function), interval,
+             repeat, delay, paused);
+  }
+  template <class T>
+  void unschedule(void (T::*function)(float), T* target) {
+    unschedule(memberKey(function), target);
+  }
+  template <class T>
+  bool isScheduled(void (T::*function)(float), const T* target) const {
+    return isScheduled(memberKey(function), target);
+  }
+
   void pauseTarget(Ref* target);
   void resumeTarget(Ref* target);
   bool isTargetPaused(const Ref* target) const;

@@ -156,20 +156,33 @@ TEST_F(SchedulerTest, OnceOnANodeNotYetRunningCountsFromEnterAndPausedTargetsGat
   EXPECT_NEAR(calls[0], 0.5f, 1e-4);
 }
 
-TEST_F(SchedulerTest, UpdateTargetOutsideAnySceneRunsFromTheFirstFrameAndStandsStillWhilePaused) {
+// A clock that is no node, as the players are: it uses the scheduler itself.
+struct Player : Ref {
+  void update(float dt) { updates.push_back(dt); }
+  void onTimer(float dt) { timers.push_back(dt); }
+  std::vector<float> updates;
+  std::vector<float> timers;
+};
+
+TEST_F(SchedulerTest, TargetsOutsideAnySceneRunFromTheFirstFrameAndStandStillWhilePaused) {
   h.reset();  // no scene at all
-  Ticker* engine = Ticker::create();
-  engine->retain();
-  Scheduler::instance().scheduleUpdateCallback([engine](float dt) { engine->tick(dt); }, engine, 0, false);
+  auto* player = new Player;
+  Scheduler::instance().scheduleUpdate(player, 0, false);
+  Scheduler::instance().schedule(&Player::onTimer, player, 0.016f, Scheduler::REPEAT_FOREVER, 0, false);
   h.step(3);
-  EXPECT_EQ(engine->calls.size(), 3u);
+  EXPECT_EQ(player->updates.size(), 3u);
+  EXPECT_EQ(player->timers.size(), 3u);
   h.director().pause();
   h.step(3);
-  EXPECT_EQ(engine->calls.size(), 3u);
+  EXPECT_EQ(player->updates.size(), 3u);
   h.director().resume();
   h.step(1);
-  EXPECT_EQ(engine->calls.back(), 0.0f);
-  engine->release();
+  EXPECT_EQ(player->updates.back(), 0.0f);
+  EXPECT_EQ(player->timers.size(), 3u);  // a dt of 0 does not reach 0.016
+  EXPECT_TRUE(Scheduler::instance().isScheduled(&Player::onTimer, player));
+  Scheduler::instance().unschedule(&Player::onTimer, player);
+  EXPECT_FALSE(Scheduler::instance().isScheduled(&Player::onTimer, player));
+  player->release();
 }
 
 TEST_F(SchedulerTest, DestroyedTargetsTimersVanish) {
