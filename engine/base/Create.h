@@ -15,4 +15,11 @@ T* twoPhaseCreate(T* object, Init&& init) {
   return nullptr;
 }
 
+// For objects whose construction cannot fail.
+template <class T>
+T* autoreleased(T* object) {
+  object->autorelease();
+  return object;
+}
+
 }  // namespace engine

@@ -1,23 +1,13 @@
 #include "engine/events/EventListener.h"
 
+#include "engine/base/Create.h"
+
 namespace engine {
 
-TouchOneByOneListener* TouchOneByOneListener::create() {
-  auto* listener = new TouchOneByOneListener;
-  listener->autorelease();
-  return listener;
-}
+TouchOneByOneListener* TouchOneByOneListener::create() { return autoreleased(new TouchOneByOneListener); }
 
-TouchAllAtOnceListener* TouchAllAtOnceListener::create() {
-  auto* listener = new TouchAllAtOnceListener;
-  listener->autorelease();
-  return listener;
-}
+TouchAllAtOnceListener* TouchAllAtOnceListener::create() { return autoreleased(new TouchAllAtOnceListener); }
 
-KeyListener* KeyListener::create() {
-  auto* listener = new KeyListener;
-  listener->autorelease();
-  return listener;
-}
+KeyListener* KeyListener::create() { return autoreleased(new KeyListener); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/base/Create.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -16,9 +17,8 @@ Sequence* Sequence::create(std::initializer_list<Action*> actions) {
 }
 
 Sequence* Sequence::create(const RefVector<Action>& actions) {
-  auto* sequence = new Sequence;
+  auto* sequence = autoreleased(new Sequence);
   sequence->children_ = actions;
-  sequence->autorelease();
   return sequence;
 }
 
@@ -63,9 +63,8 @@ Parallel* Parallel::create(std::initializer_list<Action*> actions) {
 }
 
 Parallel* Parallel::create(const RefVector<Action>& actions) {
-  auto* parallel = new Parallel;
+  auto* parallel = autoreleased(new Parallel);
   parallel->children_ = actions;
-  parallel->autorelease();
   return parallel;
 }
 
@@ -112,9 +111,7 @@ Repeat* Repeat::create(Action* action, int times) {
     log("Repeat::create: null action");
     return nullptr;
   }
-  auto* repeat = new Repeat(action, times);
-  repeat->autorelease();
-  return repeat;
+  return autoreleased(new Repeat(action, times));
 }
 
 Repeat::Repeat(Action* action, int times) : inner_(action), times_(times) { inner_->retain(); }
@@ -160,9 +157,7 @@ RepeatForever* RepeatForever::create(Action* action) {
     log("RepeatForever::create: null action");
     return nullptr;
   }
-  auto* repeat = new RepeatForever(action);
-  repeat->autorelease();
-  return repeat;
+  return autoreleased(new RepeatForever(action));
 }
 
 RepeatForever::RepeatForever(Action* action) : inner_(action) { inner_->retain(); }

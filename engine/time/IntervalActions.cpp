@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Create.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -13,11 +14,7 @@ uint8_t interpolateOpacity(uint8_t from, uint8_t to, float t) {
   return static_cast<uint8_t>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
-  auto* action = new MoveTo(duration, position);
-  action->autorelease();
-  return action;
-}
+MoveTo* MoveTo::create(float duration, const Vec2& position) { return autoreleased(new MoveTo(duration, position)); }
 
 void MoveTo::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
@@ -34,11 +31,7 @@ void MoveTo::update(float t) {
   target_->setPosition(start_ + (end_ - start_) * t);
 }
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-  auto* action = new MoveBy(duration, delta);
-  action->autorelease();
-  return action;
-}
+MoveBy* MoveBy::create(float duration, const Vec2& delta) { return autoreleased(new MoveBy(duration, delta)); }
 
 void MoveBy::startWithTarget(Node* target) {
   MoveTo::startWithTarget(target);
@@ -47,11 +40,7 @@ void MoveBy::startWithTarget(Node* target) {
 
 ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
 
-ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-  auto* action = new ScaleTo(duration, scaleX, scaleY);
-  action->autorelease();
-  return action;
-}
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) { return autoreleased(new ScaleTo(duration, scaleX, scaleY)); }
 
 void ScaleTo::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
@@ -71,11 +60,7 @@ void ScaleTo::update(float t) {
   target_->setScaleY(startY_ + (endY_ - startY_) * t);
 }
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-  auto* action = new FadeTo(duration, opacity);
-  action->autorelease();
-  return action;
-}
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return autoreleased(new FadeTo(duration, opacity)); }
 
 void FadeTo::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
@@ -86,22 +71,10 @@ void FadeTo::update(float t) {
   if (target_) target_->setOpacity(interpolateOpacity(from_, to_, t));
 }
 
-FadeIn* FadeIn::create(float duration) {
-  auto* action = new FadeIn(duration);
-  action->autorelease();
-  return action;
-}
+FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
 
-FadeOut* FadeOut::create(float duration) {
-  auto* action = new FadeOut(duration);
-  action->autorelease();
-  return action;
-}
+FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
 
-Delay* Delay::create(float duration) {
-  auto* action = new Delay(duration);
-  action->autorelease();
-  return action;
-}
+Delay* Delay::create(float duration) { return autoreleased(new Delay(duration)); }
 
 }  // namespace engine
