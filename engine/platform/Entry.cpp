@@ -4,21 +4,12 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/EntryState.h"
 #include "engine/scene/Director.h"
 #include "engine/services/Files.h"
 
 namespace engine::entry {
 namespace {
-
-struct EntryState {
-  bool hookCalled = false;
-  bool launched = false;
-};
-
-EntryState& state() {
-  static EntryState entryState;
-  return entryState;
-}
 
 // The first call makes the director, and with it the engine thread.
 bool onEngineThread() { return Director::instance().isEngineThread(); }
@@ -126,9 +117,5 @@ void stop() {
   Director::instance().purge();
   state().launched = false;
 }
-
-void resetForTests() { state() = EntryState{}; }
-
-bool isLaunched() { return state().launched; }
 
 }  // namespace engine::entry
