@@ -96,24 +96,18 @@ void MenuItemSprite::setNormalImage(Node* image) {
   updateImages();
 }
 
-void MenuItemSprite::setSelectedImage(Node* image) {
+void MenuItemSprite::setSelectedImage(Node* image) { setStateImage(selectedImage_, image, disabled_, "selected"); }
+
+void MenuItemSprite::setDisabledImage(Node* image) { setStateImage(disabled_, image, selectedImage_, "disabled"); }
+
+void MenuItemSprite::setStateImage(Node*& slot, Node* image, const Node* otherState, const char* role) {
   if (image && image == normal_) {
     // One node cannot be shown in two states; it stays the normal picture.
-    log("MenuItemSprite::setSelectedImage: the normal image cannot also be the selected one");
+    log("MenuItemSprite: the normal image cannot also be the %s one", role);
     return;
   }
-  if (!usable(image, "selected") || (image && image == disabled_)) return;
-  replace(selectedImage_, image);
-  updateImages();
-}
-
-void MenuItemSprite::setDisabledImage(Node* image) {
-  if (image && image == normal_) {
-    log("MenuItemSprite::setDisabledImage: the normal image cannot also be the disabled one");
-    return;
-  }
-  if (!usable(image, "disabled") || (image && image == selectedImage_)) return;
-  replace(disabled_, image);
+  if (!usable(image, role) || (image && image == otherState)) return;
+  replace(slot, image);
   updateImages();
 }
 

@@ -68,6 +68,7 @@ class MenuItemSprite : public MenuItem {
  private:
   bool usable(Node* image, const char* role) const;
   void replace(Node*& slot, Node* image);
+  void setStateImage(Node*& slot, Node* image, const Node* otherState, const char* role);
   void updateImages();
 
   Node* normal_ = nullptr;  // children of the item

@@ -251,6 +251,15 @@ TEST_F(MenuTest, SpriteItemsShowTheirState) {
   auto* image = engine::MenuItemImage::create("valid.png", "valid.jpg", nullptr);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->getContentSize(), Size(5, 3));
+
+  // Opacity passes layer -> menu -> item -> picture, and stops at a sprite.
+  menu->addChild(image);
+  auto* picture = static_cast<engine::Sprite*>(image->getNormalImage());
+  engine::Sprite* onPicture = engine::Sprite::create("valid.png");
+  picture->addChild(onPicture);
+  layer->setOpacity(128);
+  EXPECT_EQ(picture->getDisplayedOpacity(), 128);
+  EXPECT_EQ(onPicture->getDisplayedOpacity(), 255);
 }
 
 TEST_F(MenuTest, ToggleAdvancesBeforeItsCallback) {
