@@ -1,5 +1,6 @@
 #include "app/AttachmentEngine.h"
 
+#include "app/JpegMarker.h"
 #include "app/PlainName.h"
 #include "app/ServiceSettings.h"
 #include "engine/base/Log.h"
@@ -13,10 +14,6 @@ namespace {
 constexpr const char* kAttachmentPath = "/attachment";
 constexpr const char* kJpegExtension = ".jpg";
 constexpr size_t kReplacedSuffixLength = 4;
-
-bool startsWithJpegMarker(const std::vector<char>& body) {
-  return body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0xFF && static_cast<unsigned char>(body[1]) == 0xD8;
-}
 
 }  // namespace
 

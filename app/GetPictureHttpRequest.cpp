@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/JpegMarker.h"
 #include "app/PlainName.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefDictionary.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr const char* kFileTagKey = "file_tag";
 constexpr const char* kJpegExtension = ".jpg";
-
-bool startsWithJpegMarker(const std::vector<char>& body) {
-  return body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0xFF && static_cast<unsigned char>(body[1]) == 0xD8;
-}
 
 }  // namespace
 

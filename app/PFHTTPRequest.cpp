@@ -131,12 +131,19 @@ void PFHTTPRequestImplAndroid::setRequestCacheSeconds(float seconds) {
   if (seconds > 0) cacheSeconds_ = seconds;
 }
 
+PFHTTPRequestImplAndroid* PFHTTPRequestImplAndroid::answered(int64_t handle, int64_t requestId, bool flag) {
+  PFHTTPRequestImplAndroid* request = find(handle);
+  if (!request) return nullptr;
+  // Every live request keeps the flag, also when the answer is dropped next.
+  request->answerFlag = flag;
+  if (!request->delegate_ || request->hostRequestId_ == 0 || request->hostRequestId_ != requestId) return nullptr;
+  return request;
+}
+
 void PFHTTPRequestImplAndroid::deliverSuccess(int64_t handle, int64_t requestId, const std::string& url,
                                               const std::string& body, bool flag) {
-  PFHTTPRequestImplAndroid* request = find(handle);
+  PFHTTPRequestImplAndroid* request = answered(handle, requestId, flag);
   if (!request) return;
-  request->answerFlag = flag;
-  if (!request->delegate_ || request->hostRequestId_ == 0 || request->hostRequestId_ != requestId) return;
   PFHTTPRequestDelegate* delegate = request->delegate_;
   rapidjson::Document document;
   document.Parse(body.c_str(), body.size());
@@ -150,10 +157,8 @@ void PFHTTPRequestImplAndroid::deliverSuccess(int64_t handle, int64_t requestId,
 }
 
 void PFHTTPRequestImplAndroid::deliverFailure(int64_t handle, int64_t requestId, const std::string& url, bool flag) {
-  PFHTTPRequestImplAndroid* request = find(handle);
+  PFHTTPRequestImplAndroid* request = answered(handle, requestId, flag);
   if (!request) return;
-  request->answerFlag = flag;
-  if (!request->delegate_ || request->hostRequestId_ == 0 || request->hostRequestId_ != requestId) return;
   PFHTTPRequestDelegate* delegate = request->delegate_;
   DeliveryScope scope;
   delegate->pfRequestDidFailed(request, url);

@@ -60,6 +60,8 @@ class PFHTTPRequestImplAndroid : public PFHTTPRequestImpl {
  private:
   void start(const char* method, const char* signature, const std::string& url, const std::string* body);
   static void unregister(PFHTTPRequestImplAndroid* request);
+  // The request an answer may be delivered to: live, attached, same id. Null otherwise.
+  static PFHTTPRequestImplAndroid* answered(int64_t handle, int64_t requestId, bool flag);
 
   int64_t handle_;
   int64_t hostRequestId_ = 0;
