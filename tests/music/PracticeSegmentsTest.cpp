@@ -175,6 +175,7 @@ TEST(PracticeSegmentsTest, SegmentsCoverEverySongWithoutGapOrOverlap) {
       {"tie_across_bar", score::fixture("tie_across_bar.xml")},
       {"flower_edges", score::fixture("flower_edges.xml")},
       {"bad_elements", score::fixture("bad_elements.xml")},
+      {"jasmine_flower", score::fixture("jasmine_flower.xml")},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(readScore(folder, c.xml)) << c.name;

@@ -1,0 +1,180 @@
+// The whole MusicXML reader against TinyXML-2's parse of the same file
+// alone, on a large generated score: 2,400 measures on two staves with
+// chords, ties and grace notes. Counters report the reader's time over the
+// bare parse and its peak memory beyond the parsed document over the file
+// size.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <tinyxml2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "bench/AllocationCounter.h"
+#include "engine/base/Log.h"
+#include "engine/services/Files.h"
+#include "music/MusicXMLParser.h"
+
+namespace {
+
+constexpr int kMeasures = 2400;
+constexpr const char* kFileName = "bench_score.xml";
+
+// A note as notation programs write them: type, stem, beams and staff
+// around the parts the reader needs.
+std::string noteXml(const char* step, int octave, int alter, int duration, const char* type, int staff,
+                    const std::string& before = "", const std::string& notations = "") {
+  std::string text = "      <note default-x=\"80.50\" default-y=\"-15.00\">\n" + before;
+  text += "        <pitch>\n          <step>" + std::string(step) + "</step>\n";
+  if (alter != 0) text += "          <alter>" + std::to_string(alter) + "</alter>\n";
+  text += "          <octave>" + std::to_string(octave) + "</octave>\n        </pitch>\n";
+  if (duration > 0) text += "        <duration>" + std::to_string(duration) + "</duration>\n";
+  text += "        <voice>" + std::string(staff == 1 ? "1" : "5") + "</voice>\n";
+  text += "        <type>" + std::string(type) + "</type>\n        <stem>" + (staff == 1 ? "up" : "down") + "</stem>\n";
+  text += "        <staff>" + std::to_string(staff) + "</staff>\n";
+  if (!notations.empty()) text += "        <notations>\n" + notations + "        </notations>\n";
+  return text + "      </note>\n";
+}
+
+std::string generatedScore() {
+  const char* steps[] = {"C", "D", "E", "F", "G", "A", "B"};
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+      "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.1 Partwise//EN\" "
+      "\"http://www.musicxml.org/dtds/partwise.dtd\">\n<score-partwise version=\"3.1\">\n"
+      "  <part-list>\n    <score-part id=\"P1\"><part-name>Guzheng</part-name></score-part>\n  </part-list>\n"
+      "  <part id=\"P1\">\n";
+  for (int m = 1; m <= kMeasures; ++m) {
+    xml += "    <measure number=\"" + std::to_string(m) + "\" width=\"310.25\">\n";
+    if (m == 1) {
+      xml += "      <attributes>\n        <divisions>480</divisions>\n        <key><fifths>2</fifths><mode>major</mode></key>\n"
+             "        <time><beats>4</beats><beat-type>4</beat-type></time>\n        <staves>2</staves>\n"
+             "      </attributes>\n      <direction placement=\"above\"><direction-type><metronome><beat-unit>quarter"
+             "</beat-unit><per-minute>96</per-minute></metronome></direction-type><sound tempo=\"96\"/></direction>\n";
+    }
+    // Staff 1: a grace note, six eighths, a two-note chord, and a quarter
+    // tied into the next measure every other measure.
+    xml += noteXml("E", 5, 0, 0, "16th", 1, "        <grace slash=\"yes\"/>\n");
+    for (int i = 0; i < 6; ++i) {
+      xml += noteXml(steps[(m + i) % 7], 4 + (i % 2), (i == 3) ? 1 : 0, 240, "eighth", 1, "",
+                     "          <slur type=\"" + std::string(i == 0 ? "start" : (i == 5 ? "stop" : "continue")) +
+                         "\" number=\"1\"/>\n");
+    }
+    const bool tieIn = m % 2 == 0;
+    const bool tieOut = m % 2 == 1;
+    xml += noteXml("A", 4, 0, 480, "quarter", 1, "",
+                   tieIn ? "          <tied type=\"stop\"/>\n" : (tieOut ? "          <tied type=\"start\"/>\n" : ""));
+    xml += noteXml("D", 5, 0, 480, "quarter", 1, "        <chord/>\n");
+    xml += "      <backup>\n        <duration>1920</duration>\n      </backup>\n";
+    // Staff 2: four three-note chords.
+    for (int beat = 0; beat < 4; ++beat) {
+      xml += noteXml("D", 3, 0, 480, "quarter", 2);
+      xml += noteXml("F", 3, 1, 480, "quarter", 2, "        <chord/>\n");
+      xml += noteXml("A", 3, 0, 480, "quarter", 2, "        <chord/>\n");
+    }
+    xml += "    </measure>\n";
+  }
+  return xml + "  </part>\n</score-partwise>\n";
+}
+
+// Writes the score once into a temporary writable folder.
+struct Score {
+  std::string path;
+  size_t size = 0;
+
+  Score() {
+    char folder[] = "/tmp/tanvel_bench_XXXXXX";
+    const char* made = mkdtemp(folder);
+    const std::string dir = std::string(made ? made : "/tmp") + "/";
+    engine::Files::instance().setWritablePath(dir);
+    const std::string xml = generatedScore();
+    path = dir + kFileName;
+    std::ofstream(path, std::ios::binary) << xml;
+    size = xml.size();
+    engine::setLogSink([](const std::string&) {});
+  }
+  ~Score() { std::remove(path.c_str()); }
+};
+
+const Score& score() {
+  static Score instance;
+  return instance;
+}
+
+void clearModel(MusicXMLParser* parser) {
+  parser->paragraphs.clear();
+  parser->notes.clear();
+  parser->melodyNotes.clear();
+  parser->accompanimentNotes.clear();
+  parser->measures.clear();
+}
+
+bool parseBare(const std::string& path) {
+  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS;
+}
+
+void BM_TinyXml2ParseOnly(benchmark::State& state) {
+  const Score& s = score();
+  for (auto _ : state) benchmark::DoNotOptimize(parseBare(s.path));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size));
+}
+BENCHMARK(BM_TinyXml2ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_MusicXMLReaderWhole(benchmark::State& state) {
+  const Score& s = score();
+  MusicXMLParser* parser = MusicXMLParser::getInstance();
+  for (auto _ : state) benchmark::DoNotOptimize(parser->parseNotesFromMusicXML(kFileName, 0));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size));
+  state.counters["notes"] = static_cast<double>(parser->notes.size());
+  state.counters["measures"] = static_cast<double>(parser->measures.size());
+}
+BENCHMARK(BM_MusicXMLReaderWhole)->Unit(benchmark::kMillisecond);
+
+// Both, interleaved in one run so they see the same machine state, with
+// the ratios as counters.
+void BM_MusicXMLReaderOverParse(benchmark::State& state) {
+  const Score& s = score();
+  MusicXMLParser* parser = MusicXMLParser::getInstance();
+  using Clock = std::chrono::steady_clock;
+  double parseSeconds = 0;
+  double readerSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(parseBare(s.path));
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(parser->parseNotesFromMusicXML(kFileName, 0));
+    const auto t2 = Clock::now();
+    parseSeconds += std::chrono::duration<double>(t1 - t0).count();
+    readerSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+
+  // Memory, measured once from an empty model.
+  clearModel(parser);
+  const size_t empty = AllocationCounter::current();
+  size_t documentBytes = 0;
+  {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.LoadFile(s.path.c_str());
+    documentBytes = AllocationCounter::current() - empty;
+  }
+  AllocationCounter::resetPeak();
+  const size_t before = AllocationCounter::current();
+  parser->parseNotesFromMusicXML(kFileName, 0);
+  const size_t peak = AllocationCounter::peak() - before;
+  const size_t model = AllocationCounter::current() - before;
+
+  const double file = static_cast<double>(s.size);
+  state.counters["reader_over_parse"] = readerSeconds / parseSeconds;
+  state.counters["file_MB"] = file / 1e6;
+  state.counters["document_over_file"] = static_cast<double>(documentBytes) / file;
+  state.counters["peak_beyond_document_over_file"] =
+      (static_cast<double>(peak) - static_cast<double>(documentBytes)) / file;
+  state.counters["model_over_file"] = static_cast<double>(model) / file;
+}
+BENCHMARK(BM_MusicXMLReaderOverParse)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
