@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/jni/JniBridge.h"
+#include "engine/jni/JniShim.h"
 #include "engine/jni/ScriptedJniHost.h"
+#include "engine/testing/Harness.h"
 
 namespace {
 
@@ -145,6 +149,24 @@ TEST_F(JniBridgeTest, RealVmBackendWithoutAVmFailsEveryCall) {
   EXPECT_EQ(bridge().scriptedHost(), nullptr);
   EXPECT_FALSE(bridge().callStaticVoid(kHost, "transToShop", "()V"));
   EXPECT_FALSE(bridge().callStaticString(kHost, "name", "()Ljava/lang/String;"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JniShim, CallbackWorkRunsAtOnceOnTheEngineThreadAndNextFrameFromAnother) {
+  engine::testing::Harness harness;
+  harness.step();
+  std::vector<std::string> order;
+
+  engine::jni::deliverOnEngineThread([&] { order.push_back("engine thread"); });
+  std::thread other([&] { engine::jni::deliverOnEngineThread([&] { order.push_back("other thread"); }); });
+  other.join();
+  EXPECT_EQ(order, std::vector<std::string>{"engine thread"});
+
+  harness.step();
+  EXPECT_EQ(order, (std::vector<std::string>{"engine thread", "other thread"}));
 }
 
 }  // namespace

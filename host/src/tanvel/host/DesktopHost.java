@@ -250,6 +250,14 @@ public final class DesktopHost {
                 parseInt("songlib.difficulty", 0));
     }
 
+    /** A part of a song as the host's course pages would hand it over ("songpart." properties). */
+    private void deliverSongPartPick() {
+        NativeHelper.onSongPartSelected(parseInt("songpart.mode", 0), parseLong("songpart.part"),
+                setting("songpart.partText1"), setting("songpart.partText2"), setting("songpart.partText3"),
+                setting("songpart.digital_audio"), parseLong("songpart.pu_id"), parseLong("songpart.boutiqueCourseId"),
+                setting("songpart.name"), setting("songpart.segment"), parseInt("songpart.version_code", 0));
+    }
+
     private long parseLong(String key) {
         try {
             return Long.parseLong(setting(key).trim());
@@ -356,6 +364,7 @@ public final class DesktopHost {
             case "onShareFail": delivery = NativeHelper::onShareFail; break;
             case "onSongChallengeSummary": delivery = NativeHelper::onSongChallengeSummary; break;
             case "onSongLibSelected": delivery = this::deliverSongLibPick; break;
+            case "onSongPartSelected": delivery = this::deliverSongPartPick; break;
             default: return false;
         }
         later(0, name, delivery);
