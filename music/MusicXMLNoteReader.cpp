@@ -60,28 +60,35 @@ const char* numberStart(const char* text) {
   return text;
 }
 
+bool skipUnreadable(const XMLElement* element, const char* text) {
+  engine::log("MusicXMLParser: <%s> \"%s\" is no number; skipped", element->Name(), text ? text : "");
+  return false;
+}
+
 // The leading integer of an element's text. False when the element is
 // absent or its text does not start with a number: such an element is
 // skipped, as if it were not there.
 bool readInt(const XMLElement* element, int& value) {
-  const char* text = element ? element->GetText() : nullptr;
-  if (!text) return false;
+  if (!element) return false;
+  const char* text = element->GetText();
+  if (!text) return skipUnreadable(element, text);
   const char* digits = numberStart(text);
-  if (*digits < '0' || *digits > '9') return false;
+  if (*digits < '0' || *digits > '9') return skipUnreadable(element, text);
   value = engine::leadingInt(text);
   return true;
 }
 
 // A finite decimal number; false otherwise (the element is skipped).
 bool readDouble(const XMLElement* element, double& value) {
-  const char* text = element ? element->GetText() : nullptr;
-  if (!text) return false;
+  if (!element) return false;
+  const char* text = element->GetText();
+  if (!text) return skipUnreadable(element, text);
   const char* digits = numberStart(text);
   const bool digitFirst = *digits >= '0' && *digits <= '9';
   const bool pointFirst = digits[0] == '.' && digits[1] >= '0' && digits[1] <= '9';
-  if (!digitFirst && !pointFirst) return false;
+  if (!digitFirst && !pointFirst) return skipUnreadable(element, text);
   value = engine::leadingDouble(text);
-  return std::isfinite(value);
+  return std::isfinite(value) || skipUnreadable(element, text);
 }
 
 const XMLElement* firstChildOf(const XMLElement* element, const char* name) {
@@ -103,6 +110,8 @@ void MusicXMLNoteReader::readScore(XMLElement* root) {
     readPart(part);
     ++partIndex_;
   }
+  settleGraceRun(melody_);
+  settleGraceRun(accompaniment_);
 }
 
 void MusicXMLNoteReader::readPart(XMLElement* part) {
@@ -186,15 +195,21 @@ void MusicXMLNoteReader::readTempo(XMLElement* measure, SongMeasure* record) {
     const XMLElement* sound = direction->FirstChildElement("sound");
     if (sound && sound->QueryDoubleAttribute("tempo", &soundTempo) == tinyxml2::XML_SUCCESS) {
       const double rounded = soundTempo + 0.5;
-      if (rounded >= 1 && rounded < kTempoMax + 1) tempo = static_cast<int>(rounded);
+      if (rounded >= 1 && rounded < kTempoMax + 1) {
+        tempo = static_cast<int>(rounded);
+      } else {
+        engine::log("MusicXMLParser: sound tempo %g ignored", soundTempo);
+      }
     }
     if (tempo == 0) {
       for (const XMLElement* type = direction->FirstChildElement("direction-type"); type && tempo == 0;
            type = type->NextSiblingElement("direction-type")) {
         int perMinute = 0;
-        if (readInt(firstChildOf(type->FirstChildElement("metronome"), "per-minute"), perMinute) && perMinute >= 1 &&
-            perMinute <= kTempoMax) {
+        if (!readInt(firstChildOf(type->FirstChildElement("metronome"), "per-minute"), perMinute)) continue;
+        if (perMinute >= 1 && perMinute <= kTempoMax) {
           tempo = perMinute;
+        } else {
+          engine::log("MusicXMLParser: metronome per-minute %d ignored", perMinute);
         }
       }
     }
@@ -398,14 +413,34 @@ void MusicXMLNoteReader::timeGraceNote(NoteList& list, SongBook* note, int tempo
   }
   // The grace notes before this one move earlier to make room; the running
   // times stay, so the principal note still starts on its beat.
-  for (long i = lean + 1; i < notes.size(); ++i) {
-    SongBook* earlier = notes.raw()[static_cast<size_t>(i)];
-    earlier->startTime -= note->durationTime;
-    earlier->endTime -= note->durationTime;
+  if (list.graceRunFirst != lean + 1) {
+    settleGraceRun(list);
+    list.graceRunFirst = lean + 1;
+    for (long i = lean + 1; i < notes.size(); ++i) {
+      list.graceRun.pushBack(notes.raw()[static_cast<size_t>(i)]);
+      list.graceRunMarks.push_back(0);
+    }
   }
+  list.graceRunTotal += note->durationTime;
+  list.graceRun.pushBack(note);
+  list.graceRunMarks.push_back(list.graceRunTotal);
   const float end = notes.raw()[static_cast<size_t>(lean)]->endTime;
   note->startTime = end - note->durationTime;
   note->endTime = end;
+}
+
+void MusicXMLNoteReader::settleGraceRun(NoteList& list) {
+  for (long i = 0; i < list.graceRun.size(); ++i) {
+    const float shift = static_cast<float>(list.graceRunTotal - list.graceRunMarks[static_cast<size_t>(i)]);
+    if (shift == 0) continue;
+    SongBook* grace = list.graceRun.raw()[static_cast<size_t>(i)];
+    grace->startTime -= shift;
+    grace->endTime -= shift;
+  }
+  list.graceRun.clear();
+  list.graceRunMarks.clear();
+  list.graceRunTotal = 0;
+  list.graceRunFirst = -1;
 }
 
 bool MusicXMLNoteReader::expandRunBetweenNotes(NoteList& list, SongBook* note) {
@@ -546,9 +581,11 @@ void MusicXMLNoteReader::generate(NoteList& list, const SongBook& source, int xi
 void MusicXMLNoteReader::append(NoteList& list, SongBook* note) {
   list.notes->pushBack(note);
   list.graceTail = note->skill == kSkillSlash ? list.graceTail + 1 : 0;
+  if (list.graceTail == 0) settleGraceRun(list);
 }
 
 void MusicXMLNoteReader::removeLast(NoteList& list) {
+  settleGraceRun(list);
   engine::RefVector<SongBook>& notes = *list.notes;
   notes.erase(notes.size() - 1);
   // Only a marked note is removed, and marks never sit on a grace note, so

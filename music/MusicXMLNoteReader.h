@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/RefVector.h"
 #include "music/SongBook.h"
@@ -29,6 +30,14 @@ class MusicXMLNoteReader {
   struct NoteList {
     engine::RefVector<SongBook>* notes = nullptr;
     long graceTail = 0;
+    // Grace notes after the note they lean on all move earlier each time
+    // another one joins them. The moves are summed and applied once the run
+    // ends, so a run of any length costs one pass: each member keeps the
+    // total at the time it joined and moves by what was added after.
+    engine::RefVector<SongBook> graceRun;
+    std::vector<double> graceRunMarks;
+    double graceRunTotal = 0;
+    long graceRunFirst = -1;
   };
 
   // What a "pitch" element gives when it can be read.
@@ -55,6 +64,7 @@ class MusicXMLNoteReader {
 
   void append(NoteList& list, SongBook* note);
   void removeLast(NoteList& list);
+  void settleGraceRun(NoteList& list);
 
   MusicXMLParser& parser_;
   NoteList melody_;

@@ -109,6 +109,20 @@ TEST(NoteExpansionTest, GraceNotesTakeTheirTimeFromTheNoteBefore) {
     EXPECT_FLOAT_EQ(melody.at(i)->volume, 0.9f);
   }
 
+  // Runs of grace notes of any length, each run leaning on its own note.
+  std::string graces;
+  for (int i = 0; i < 5; ++i) graces += note("D", 5, -1, kGrace);
+  const auto& runs = readMelody(folder, note("C", 5, 2) + graces + note("C", 5, 1) + graces.substr(0, graces.size() * 3 / 5) +
+                                            note("E", 5, 1));
+  const float graceStarts[] = {0.6875f, 0.75f, 0.8125f, 0.875f, 0.9375f, -1, 1.3125f, 1.375f, 1.4375f};
+  ASSERT_EQ(runs.size(), 11);
+  for (int i = 0; i < 9; ++i) {
+    if (graceStarts[i] < 0) continue;
+    EXPECT_NEAR(runs.at(i + 1)->startTime, graceStarts[i], 1e-5) << i;
+    EXPECT_NEAR(runs.at(i + 1)->endTime, graceStarts[i] + 0.0625f, 1e-5) << i;
+  }
+  EXPECT_NEAR(runs.at(10)->startTime, 1.5f, 1e-5);
+
   // At the start of a part a grace note has nothing to lean on: it takes
   // the first slot and pushes both staves' running times to its end.
   const auto& first = readMelody(folder, note("D", 5, -1, kGrace) + note("C", 5, 1));
