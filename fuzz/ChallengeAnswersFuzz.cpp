@@ -25,62 +25,77 @@
 
 namespace {
 
+// Folds values into a checksum with wrapping arithmetic, so reading a field
+// can never overflow in the harness itself.
+uint64_t gSeen = 0;
+template <class... Values>
+void see(Values... values) {
+  ((gSeen = gSeen * 31 + static_cast<uint64_t>(values)), ...);
+}
+
 // Reads every field it is given, so a bad pointer or a wrong record type
 // shows under the sanitizers.
-long walk(const engine::RefArray* array) {
-  long sum = 0;
+void walk(const engine::RefArray* array) {
   if (!array) std::abort();  // listeners are promised arrays, never null
   for (engine::Ref* object : *array) {
     if (auto* row = dynamic_cast<RankChallengeBook*>(object)) {
-      sum += row->rank + row->score + row->userId + row->portrait + static_cast<long>(row->nickname.size());
+      see(row->rank, row->score, row->userId, row->portrait, row->nickname.size());
     } else if (auto* text = dynamic_cast<engine::RefString*>(object)) {
-      sum += static_cast<long>(text->getString().size());
+      see(text->getString().size());
     } else {
       std::abort();
     }
   }
-  return sum;
 }
 
 class Listener final : public ChallengeManagerDelegate, public ChallengeSummaryDelegate, public ChallengeRewardDelegate {
  public:
-  long seen = 0;
   void getChallengeInfoSuc(int a, int b, engine::RefArray* rank, engine::RefArray* around) override {
-    seen += a + b + walk(rank) + walk(around);
+    see(a, b);
+    walk(rank);
+    walk(around);
   }
-  void getChallengeInfoFailed() override { ++seen; }
-  void startChallengeSuc() override { ++seen; }
-  void startChallengeFailed() override { ++seen; }
+  void getChallengeInfoFailed() override { see(1); }
+  void startChallengeSuc() override { see(2); }
+  void startChallengeFailed() override { see(3); }
   void finishChallengeSuc(int a, bool b, int c, engine::RefArray* rank, engine::RefArray* tasks,
                           engine::RefArray* rewards) override {
-    seen += a + b + c + walk(rank) + walk(tasks) + walk(rewards);
+    see(a, b, c);
+    walk(rank);
+    walk(tasks);
+    walk(rewards);
   }
-  void finishChallengeFailed() override { ++seen; }
+  void finishChallengeFailed() override { see(4); }
   void failChallengeSuc(RankChallengeBook* row, int a, bool b, engine::RefArray* tasks,
                         engine::RefArray* rewards) override {
-    seen += (row ? row->rank + static_cast<long>(row->nickname.size()) : 0) + a + b + walk(tasks) + walk(rewards);
+    if (row) see(row->rank, row->nickname.size());
+    see(a, b);
+    walk(tasks);
+    walk(rewards);
   }
-  void failChallengeFailed() override { ++seen; }
-  void resurgenceChallengeSuc() override { ++seen; }
-  void resurgenceChallengeFailed() override { ++seen; }
+  void failChallengeFailed() override { see(5); }
+  void resurgenceChallengeSuc() override { see(6); }
+  void resurgenceChallengeFailed() override { see(7); }
   void getChallengeSummarySuc() override {
     const DataChallengeSummary* s = ChallengeManager::getInstance()->summary;
     if (!s || !s->rankList || s->rankList->size() < 10) std::abort();
-    seen += walk(s->rankList) + (s->rankRules ? walk(s->rankRules) : 0) + s->id;
-    for (const engine::RefArray* items : {s->rewardItems}) {
-      if (!items) continue;
-      for (engine::Ref* item : *items) seen += static_cast<long>(static_cast<DataChallengeRewardItem*>(item)->icon.size());
+    see(s->id, s->beginTime.size(), s->rewardRank, s->loginRewardThird);
+    walk(s->rankList);
+    if (s->userRank) see(s->userRank->rank);
+    if (s->rankRules) walk(s->rankRules);
+    if (s->rewardItems) {
+      for (engine::Ref* item : *s->rewardItems) see(static_cast<DataChallengeRewardItem*>(item)->linkUrl.size());
     }
     if (s->rewardRules) {
       for (engine::Ref* rule : *s->rewardRules) {
         const auto* r = static_cast<DataChallengeRewardRule*>(rule);
         if (!r->items) std::abort();
-        seen += r->rankMin + r->items->size();
+        see(r->rankMin, r->rankMax, r->items->size());
       }
     }
   }
-  void getChallengeSummaryFailed() override { ++seen; }
-  void postChallengeRewardSuc(int tickets) override { seen += tickets; }
+  void getChallengeSummaryFailed() override { see(8); }
+  void postChallengeRewardSuc(int tickets) override { see(tickets); }
 };
 
 engine::ScriptedJniHost* gHost = nullptr;
