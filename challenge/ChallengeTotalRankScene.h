@@ -1,0 +1,41 @@
+#pragma once
+
+#include "challenge/ChallengeManager.h"
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Scene;
+}
+
+// The challenge home as far as the homes need it today: every time it comes
+// on screen it asks the challenge client for the period summary, and it
+// leaves on the back key, telling the host. The ranking table, the dialogs and
+// the song list come with the challenge home's own build.
+class ChallengeTotalRankScene : public engine::Layer,
+                                public ChallengeSummaryDelegate,
+                                public ChallengeRewardDelegate {
+ public:
+  // A new scene whose one child is the challenge home layer.
+  static engine::Scene* createScene();
+  static ChallengeTotalRankScene* create();
+  ~ChallengeTotalRankScene() override = default;
+
+  bool init() override;
+  void addBaseUI() {}
+  void onEnter() override;
+  // Leaves once: lets go of the summary, pops the scene and tells the host.
+  void onBack();
+
+  void getChallengeSummarySuc() override;
+  void getChallengeSummaryFailed() override;
+  void postChallengeRewardSuc(int rewardTicket) override;
+
+  // Summary answers heard so far (successes and failures).
+  int getSummaryAnswers() const { return summaryAnswers_; }
+
+ private:
+  ChallengeTotalRankScene() = default;
+
+  int summaryAnswers_ = 0;
+  bool leaving_ = false;
+};

@@ -1,0 +1,55 @@
+#include "practice/TanvelPlayPracticeScene.h"
+
+#include "app/PlatformUtils.h"
+#include "app/PushedScene.h"
+#include "engine/base/Create.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "music/CategorySong.h"
+#include "music/MusicXMLParser.h"
+
+engine::Scene* TanvelPlayPracticeScene::createScene(CategorySong* song, const std::string& xmlPath, int from) {
+  engine::Scene* scene = engine::Scene::create();
+  if (TanvelPlayPracticeScene* layer = create(song, xmlPath, from)) scene->addChild(layer);
+  return scene;
+}
+
+TanvelPlayPracticeScene* TanvelPlayPracticeScene::create(CategorySong* song, const std::string& xmlPath, int from) {
+  return engine::twoPhaseCreate(new TanvelPlayPracticeScene, [&](TanvelPlayPracticeScene* layer) {
+    return layer->initWithSong(song, xmlPath, from);
+  });
+}
+
+TanvelPlayPracticeScene::~TanvelPlayPracticeScene() {
+  if (song_) song_->release();
+}
+
+bool TanvelPlayPracticeScene::initWithSong(CategorySong* song, const std::string& xmlPath, int from) {
+  if (!engine::Layer::init()) return false;
+  if (!song) {
+    engine::log("TanvelPlayPracticeScene: no song");
+    return false;
+  }
+  song->retain();
+  song_ = song;
+  xmlPath_ = xmlPath;
+  from_ = from;
+  if (MusicXMLParser::getInstance()->parseNotesFromMusicXML(xmlPath_, song_->version_code)) {
+    noteCount_ = static_cast<int>(MusicXMLParser::getInstance()->notes.size());
+  }
+  engine::log("TanvelPlayPracticeScene: \"%s\" from %s, %d notes, challenge %d, from %d", song_->name.c_str(),
+              xmlPath_.c_str(), noteCount_, song_->challenge, from_);
+  listenForBackKey(this, [this] { onSongDetailBack(); });
+  return true;
+}
+
+void TanvelPlayPracticeScene::onSongDetailBack() {
+  if (leaving_ || !popSceneOf(this)) return;
+  leaving_ = true;
+  // The challenge home and the staff scene below tell the host themselves.
+  if (from_ == kFromCourse) {
+    PlatformUtils::getInstance()->onBoutiqueCourseEnd();
+  } else if (from_ != kFromChallenge && from_ != kFromStaff) {
+    PlatformUtils::getInstance()->onSongLibPlayEnd();
+  }
+}
