@@ -3,8 +3,6 @@
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/base/RetainScope.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
 #include "engine/render/MenuItem.h"
 #include "engine/scene/Director.h"
@@ -21,7 +19,6 @@ Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
 
 Menu::~Menu() {
   if (tracked_) tracked_->release();
-  if (listener_) listener_->release();
 }
 
 bool Menu::init() { return initWithItems({}); }
@@ -40,28 +37,16 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
     }
     addChild(item);
   }
-  registerListener();
+  touch_.attach(this, {[this](Touch* t, Event* e) { return onTouchBegan(t, e); },
+                       [this](Touch* t, Event* e) { onTouchMoved(t, e); },
+                       [this](Touch* t, Event* e) { onTouchEnded(t, e); },
+                       [this](Touch* t, Event* e) { onTouchCancelled(t, e); }});
   return true;
-}
-
-// Registered at creation (it starts when the menu enters) and again on a
-// later entry when a removal with cleanup has taken it away.
-void Menu::registerListener() {
-  if (listener_ && listener_->isRegistered()) return;
-  if (listener_) listener_->release();
-  listener_ = TouchOneByOneListener::create();
-  listener_->retain();
-  listener_->setSwallowTouches(true);
-  listener_->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-  listener_->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-  listener_->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-  listener_->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-  EventDispatcher::instance().addListener(listener_, this);
 }
 
 void Menu::onEnter() {
   Node::onEnter();
-  registerListener();
+  touch_.attach(this);
 }
 
 void Menu::onExit() {

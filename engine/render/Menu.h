@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
+#include "engine/ui/NodeTouchHandler.h"
 
 namespace engine {
 
 class Event;
 class MenuItem;
 class Touch;
-class TouchOneByOneListener;
 
 // Holds menu items and turns touches into activations. It is a swallowing
 // one-by-one touch listener at its own place in the scene graph: it claims a
@@ -46,11 +46,10 @@ class Menu : public Node {
   void onTouchEnded(Touch* touch, Event* event);
   void onTouchCancelled(Touch* touch, Event* event);
   bool hits(const MenuItem* item, const Vec2& worldPoint) const;
-  void registerListener();
   void stopTracking();
 
   bool enabled_ = true;
-  TouchOneByOneListener* listener_ = nullptr;  // retained
+  NodeTouchHandler touch_;
   MenuItem* tracked_ = nullptr;                // retained while a touch is on it
 };
 

@@ -69,6 +69,24 @@ TEST_F(PlaceholderAssetsTest, BitmapFontsCoverTheCharactersLabelsShow) {
   }
 }
 
+TEST_F(PlaceholderAssetsTest, ParticleDefinitionsReadBackAsListed) {
+  int definitions = 0;
+  for (const placeholders::ManifestEntry& entry : manifest.entries) {
+    if (entry.kind != placeholders::AssetKind::Particle) continue;
+    SCOPED_TRACE(entry.name);
+    engine::ParticleEmitter* emitter = engine::ParticleEmitter::create(entry.name);
+    ASSERT_NE(emitter, nullptr);
+    const engine::ParticleDefinition& d = emitter->getDefinition();
+    EXPECT_DOUBLE_EQ(d.duration, entry.duration);
+    EXPECT_DOUBLE_EQ(d.lifespan, entry.lifespan);
+    EXPECT_DOUBLE_EQ(d.lifespanVariance, entry.lifespanVariance);
+    EXPECT_EQ(d.maxParticles, entry.maxParticles);
+    EXPECT_EQ(emitter->getTexture() != nullptr, !entry.texture.empty());
+    ++definitions;
+  }
+  EXPECT_GT(definitions, 0);
+}
+
 TEST_F(PlaceholderAssetsTest, ASceneOfManifestPicturesAndAMenuThatActivates) {
   engine::Scene* scene = engine::Scene::create();
   engine::Layer* layer = engine::Layer::create();

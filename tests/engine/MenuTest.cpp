@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListener.h"
 #include "engine/render/MenuItem.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "tests/engine/TouchProbe.h"
 #include "tests/engine/TestSupport.h"
 
 using engine::Menu;
@@ -31,13 +30,7 @@ class MenuTest : public ::testing::Test {
     scene = engine::Scene::create();
     layer = engine::Layer::create();
     scene->addChild(layer);
-    auto* below = engine::TouchOneByOneListener::create();
-    below->setSwallowTouches(true);
-    below->onTouchBegan = [this](engine::Touch*, engine::Event*) {
-      ++touchesBelow;
-      return true;
-    };
-    engine::EventDispatcher::instance().addListener(below, layer);
+    enginetest::countTouchesReaching(layer, &touchesBelow);
     menu = Menu::create();
     layer->addChild(menu);
     harness.director().runWithScene(scene);
