@@ -22,6 +22,10 @@ FrameAnimation* FrameAnimation::create(const std::vector<SpriteFrame*>& frames, 
   return autoreleased(animation);
 }
 
+FrameAnimation* FrameAnimation::create(const RefVector<SpriteFrame>& frames, float delayPerFrame) {
+  return create(frames.raw(), delayPerFrame);
+}
+
 PlayFrames* PlayFrames::create(FrameAnimation* animation) {
   if (!animation) {
     log("PlayFrames: null animation");

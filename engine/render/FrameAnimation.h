@@ -13,6 +13,7 @@ class FrameAnimation : public Ref {
  public:
   // Null frames are skipped (logged); a negative delay counts as 0.
   static FrameAnimation* create(const std::vector<SpriteFrame*>& frames, float delayPerFrame);
+  static FrameAnimation* create(const RefVector<SpriteFrame>& frames, float delayPerFrame);
 
   const RefVector<SpriteFrame>& getFrames() const { return frames_; }
   float getDelayPerFrame() const { return delay_; }

@@ -28,6 +28,8 @@ constexpr Case kCases[] = {
     {"gray16.png", true, 3, 2},
     {"valid.jpg", true, 24, 16},
     {"progressive.jpg", true, 24, 16},
+    {"gray.jpg", true, 9, 7},
+    {"cmyk.jpg", true, 9, 7},
     {"jpeg_body.png", true, 24, 16},  // a JPEG saved under a ".png" name
     {"widest.png", true, 8192, 1},
     {"empty.png", false, 0, 0},
@@ -88,6 +90,8 @@ constexpr PixelCase kPixels[] = {
     {"palette_interlaced.png", 3, 0, 255, 255, 255, 0},  // entry 3, fully transparent
     {"palette_interlaced.png", 6, 4, 0, 0, 255, 255},    // last pixel, from a late pass
     {"gray16.png", 1, 0, 78, 78, 78, 255},               // 20000 / 256
+    {"gray.jpg", 4, 3, 128, 128, 128, 255},
+    {"cmyk.jpg", 2, 2, 200, 100, 50, 255},  // stored inverted, as Adobe software writes it
 };
 
 TEST(ImageDecoder, ConvertsEveryLayoutToRgba) {
