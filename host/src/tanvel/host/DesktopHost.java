@@ -61,6 +61,10 @@ public final class DesktopHost {
         DEFAULTS.put("share.result", "success");
         DEFAULTS.put("service.base", "http://127.0.0.1:18080");
         DEFAULTS.put("fixtures.dir", "host/fixtures");
+        // true: requests go over HTTP to service.base; false: fixtures.dir answers them.
+        DEFAULTS.put("service.http", "false");
+        // A catalogue folder the host serves itself at service.base (none when empty).
+        DEFAULTS.put("service.serve", "");
         DEFAULTS.put("answer.delayFrames", "1");
         DEFAULTS.put("preload.frames", "0");
     }
@@ -75,6 +79,7 @@ public final class DesktopHost {
     private long frame;
     private long nextRequestId = 1;
     private int nextSoundId = 1;
+    private ServiceClient service;
 
     private static final class Pending {
         final long dueFrame;
@@ -274,15 +279,25 @@ public final class DesktopHost {
         long id = nextRequestId++;
         if (body == null) record(name, id, true, handle, url, tag);
         else record(name, id, true, handle, url, tag, body);
+        // The handle, id, url and tag go back exactly as received.
+        Runnable failed = () -> NativeHelper.onRequestFailed(handle, id, url, tag, false);
+        if (parseBool("service.http")) {
+            service().send(url, body, text -> NativeHelper.onRequestSuccess(handle, id, url, tag, text, false), failed);
+            return id;
+        }
         String answer = fixtureFor(method, url);
         int delay = Math.max(1, parseInt("answer.delayFrames", 1));
-        // The handle, id, url and tag go back exactly as received.
         if (answer != null) {
             later(delay, "onRequestSuccess " + url, () -> NativeHelper.onRequestSuccess(handle, id, url, tag, answer, false));
         } else {
-            later(delay, "onRequestFailed " + url, () -> NativeHelper.onRequestFailed(handle, id, url, tag, false));
+            later(delay, "onRequestFailed " + url, failed);
         }
         return id;
+    }
+
+    private ServiceClient service() {
+        if (service == null) service = new ServiceClient(echo);
+        return service;
     }
 
     /**
@@ -292,25 +307,9 @@ public final class DesktopHost {
     String fixtureFor(String method, String url) {
         String base = setting("service.base");
         if (url == null || !url.startsWith(base)) return null;
-        String pathAndQuery = url.substring(base.length());
-        String path = pathAndQuery.contains("?") ? pathAndQuery.substring(0, pathAndQuery.indexOf('?')) : pathAndQuery;
-        Path dir = Paths.get(setting("fixtures.dir"));
-        Path index = dir.resolve("index.txt");
-        if (!Files.isRegularFile(index)) return null;
         try {
-            String exact = null;
-            String byPath = null;
-            for (String line : Files.readAllLines(index, StandardCharsets.UTF_8)) {
-                String[] parts = line.trim().split("\\s+");
-                if (parts.length != 3 || parts[0].startsWith("#") || !parts[0].equals(method)) continue;
-                if (parts[1].equals(pathAndQuery) && exact == null) exact = parts[2];
-                if (parts[1].equals(path) && byPath == null) byPath = parts[2];
-            }
-            String file = exact != null ? exact : byPath;
-            if (file == null) return null;
-            Path fixture = dir.resolve(file).normalize();
-            if (!fixture.startsWith(dir.normalize())) return null;
-            return new String(Files.readAllBytes(fixture), StandardCharsets.UTF_8);
+            Path fixture = ServiceIndex.find(Paths.get(setting("fixtures.dir")), method, url.substring(base.length()));
+            return fixture == null ? null : new String(Files.readAllBytes(fixture), StandardCharsets.UTF_8);
         } catch (IOException e) {
             System.out.println("host: fixture not readable for " + url + ": " + e.getMessage());
             return null;
@@ -390,6 +389,12 @@ public final class DesktopHost {
         for (Pending p : due) {
             if (echo) System.out.println("host: deliver " + p.what);
             p.delivery.run();
+        }
+        // Answers that came over the network since the last frame.
+        if (service != null) {
+            List<Runnable> arrived = new ArrayList<>();
+            service.takeArrived(arrived);
+            for (Runnable answer : arrived) answer.run();
         }
     }
 }

@@ -88,6 +88,15 @@ public final class Main {
         host.setEcho(!quiet);
         DesktopHost.install(host);
 
+        // The offline catalogue, when the settings name one: the service the
+        // library's requests and downloads reach on the loopback address.
+        String served = host.setting("service.serve").trim();
+        CatalogueServer catalogue = null;
+        if (!served.isEmpty()) {
+            catalogue = CatalogueServer.start(host.setting("service.base"), Paths.get(served), !quiet);
+            System.out.println("desktop host: serving the catalogue " + served + " at " + host.setting("service.base"));
+        }
+
         System.load(Paths.get(lib).toAbsolutePath().toString());
         System.out.println("desktop host: loaded " + lib + ", frame " + width + "x" + height
                 + ", writable " + writable);
@@ -110,6 +119,7 @@ public final class Main {
             }
         }
         EngineNative.stop();
+        if (catalogue != null) catalogue.close();
         System.out.println("desktop host: " + host.frame() + " frames, " + host.calls().size() + " host calls");
     }
 

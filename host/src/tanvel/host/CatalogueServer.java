@@ -1,0 +1,89 @@
+package tanvel.host;
+
+import com.sun.net.httpserver.HttpExchange;
+import com.sun.net.httpserver.HttpServer;
+
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.net.InetAddress;
+import java.net.InetSocketAddress;
+import java.net.URI;
+import java.nio.file.Files;
+import java.nio.file.Path;
+
+/**
+ * A small offline stand-in for the service, on the loopback address of the
+ * service base address: it answers requests and attachment downloads from a
+ * catalogue folder (ServiceIndex), so a run needs no network. It never
+ * listens on anything but the loopback address.
+ */
+final class CatalogueServer implements AutoCloseable {
+    private final HttpServer server;
+    private final Path dir;
+    private final String basePath;
+    private final boolean echo;
+
+    private CatalogueServer(HttpServer server, Path dir, String basePath, boolean echo) {
+        this.server = server;
+        this.dir = dir.toAbsolutePath().normalize();
+        this.basePath = basePath;
+        this.echo = echo;
+    }
+
+    /** Serves dir at the base address, which must name a loopback host and a port. */
+    static CatalogueServer start(String baseAddress, Path dir, boolean echo) throws IOException {
+        URI base = URI.create(baseAddress);
+        InetAddress host = InetAddress.getByName(base.getHost());
+        if (!host.isLoopbackAddress() || base.getPort() <= 0 || !"http".equals(base.getScheme())) {
+            throw new IOException("the catalogue serves only http on a loopback address with a port: " + baseAddress);
+        }
+        String basePath = base.getRawPath() == null ? "" : base.getRawPath();
+        HttpServer server = HttpServer.create(new InetSocketAddress(host, base.getPort()), 0);
+        CatalogueServer catalogue = new CatalogueServer(server, dir, basePath, echo);
+        server.createContext(basePath.isEmpty() ? "/" : basePath, catalogue::answer);
+        server.start();
+        return catalogue;
+    }
+
+    private void answer(HttpExchange exchange) throws IOException {
+        try (exchange) {
+            try (InputStream body = exchange.getRequestBody()) {
+                body.readAllBytes();
+            }
+            URI uri = exchange.getRequestURI();
+            String path = uri.getRawPath().substring(Math.min(basePath.length(), uri.getRawPath().length()));
+            String pathAndQuery = uri.getRawQuery() == null ? path : path + "?" + uri.getRawQuery();
+            String method = exchange.getRequestMethod();
+            Path file = ServiceIndex.find(dir, method, pathAndQuery);
+            if (file == null) {
+                log(method + " " + pathAndQuery + " -> 404");
+                exchange.sendResponseHeaders(404, -1);
+                return;
+            }
+            byte[] bytes = Files.readAllBytes(file);
+            exchange.getResponseHeaders().set("Content-Type", contentType(file));
+            exchange.sendResponseHeaders(200, bytes.length);
+            try (OutputStream out = exchange.getResponseBody()) {
+                out.write(bytes);
+            }
+            log(method + " " + pathAndQuery + " -> 200 " + dir.relativize(file) + " (" + bytes.length + " bytes)");
+        }
+    }
+
+    private static String contentType(Path file) {
+        String name = file.getFileName().toString();
+        if (name.endsWith(".json")) return "application/json; charset=utf-8";
+        if (name.endsWith(".xml") || name.endsWith(".musicxml")) return "application/xml";
+        return "application/octet-stream";
+    }
+
+    private void log(String line) {
+        if (echo) System.out.println("catalogue: " + line);
+    }
+
+    @Override
+    public void close() {
+        server.stop(0);
+    }
+}
