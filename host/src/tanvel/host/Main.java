@@ -93,8 +93,13 @@ public final class Main {
         String served = host.setting("service.serve").trim();
         CatalogueServer catalogue = null;
         if (!served.isEmpty()) {
-            catalogue = CatalogueServer.start(host.setting("service.base"), Paths.get(served), !quiet);
-            System.out.println("desktop host: serving the catalogue " + served + " at " + host.setting("service.base"));
+            try {
+                catalogue = CatalogueServer.start(host.setting("service.base"), Paths.get(served), !quiet);
+                System.out.println("desktop host: serving the catalogue " + served + " at " + host.setting("service.base"));
+            } catch (IOException | IllegalArgumentException e) {
+                // The run goes on: requests and downloads then fail as they would offline.
+                System.out.println("desktop host: catalogue not served: " + e);
+            }
         }
 
         System.load(Paths.get(lib).toAbsolutePath().toString());
