@@ -18,7 +18,7 @@ import java.nio.file.Path;
  * catalogue folder (ServiceIndex), so a run needs no network. It never
  * listens on anything but the loopback address.
  */
-final class CatalogueServer implements AutoCloseable {
+public final class CatalogueServer implements AutoCloseable {
     private final HttpServer server;
     private final Path dir;
     private final String basePath;
@@ -32,7 +32,7 @@ final class CatalogueServer implements AutoCloseable {
     }
 
     /** Serves dir at the base address, which must name a loopback host and a port. */
-    static CatalogueServer start(String baseAddress, Path dir, boolean echo) throws IOException {
+    public static CatalogueServer start(String baseAddress, Path dir, boolean echo) throws IOException {
         URI base = URI.create(baseAddress);
         InetAddress host = InetAddress.getByName(base.getHost());
         if (!host.isLoopbackAddress() || base.getPort() <= 0 || !"http".equals(base.getScheme())) {

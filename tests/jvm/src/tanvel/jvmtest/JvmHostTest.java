@@ -2,12 +2,17 @@ package tanvel.jvmtest;
 
 import com.oakenstage.jni.NativeHelper;
 import tanvel.engine.EngineNative;
+import tanvel.host.CatalogueServer;
 import tanvel.host.DesktopHost;
 
+import java.net.InetAddress;
+import java.net.ServerSocket;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.List;
 import java.util.Properties;
 
@@ -294,6 +299,51 @@ public final class JvmHostTest {
             }
             expectEqual(List.of("getUserId=1001", "isSkillOn=0", "startGetRequest=6", "playSimple=2",
                     "getCurrentTuning=9"), Arrays.asList(probeDefaults()), "results once the host recovers");
+        });
+
+        check("over HTTP the host's own catalogue answers, and answers arrive on the frame loop", () -> {
+            Path dir = Files.createTempDirectory("tanvel-catalogue");
+            Files.writeString(dir.resolve("index.txt"), "GET /song?id=42 song.json\n");
+            Files.writeString(dir.resolve("song.json"), "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\"}}");
+            int port;
+            try (ServerSocket probe = new ServerSocket(0, 1, InetAddress.getLoopbackAddress())) {
+                port = probe.getLocalPort();
+            }
+            String base = "http://127.0.0.1:" + port;
+            String song = base + "/song?id=42";
+            String unknown = base + "/song/pu?puId=3";
+            String notHttp = "file:///etc/hostname";
+            // Answers still due from the checks above go first.
+            for (int i = 0; i < 5; i++) host.deliverDue();
+            takeCallbacks();
+            host.set("service.http", "true");
+            host.set("service.base", base);
+            CatalogueServer catalogue = CatalogueServer.start(base, dir, false);
+            try {
+                long first = startGet(301L, song, "TAG_SONG");
+                long second = startGet(302L, unknown, "TAG_STAFF");
+                long third = startGet(303L, notHttp, "TAG_X");
+                expectEqual(List.of(), Arrays.asList(takeCallbacks()), "nothing is answered inside the start");
+                List<String> answers = new ArrayList<>();
+                long deadline = System.nanoTime() + 20_000_000_000L;
+                while (answers.size() < 3 && System.nanoTime() < deadline) {
+                    host.deliverDue();
+                    answers.addAll(Arrays.asList(takeCallbacks()));
+                    Thread.sleep(5);
+                }
+                List<String> expected = new ArrayList<>(List.of(
+                        rec("onRequestSuccess", 301L, first, song, "TAG_SONG",
+                                "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\"}}", false),
+                        rec("onRequestFailed", 302L, second, unknown, "TAG_STAFF", false),
+                        rec("onRequestFailed", 303L, third, notHttp, "TAG_X", false)));
+                Collections.sort(expected);
+                Collections.sort(answers);
+                expectEqual(expected, answers, "answers, in any order of arrival");
+            } finally {
+                catalogue.close();
+                host.set("service.http", "false");
+                host.set("service.base", "http://127.0.0.1:18080");
+            }
         });
     }
 
