@@ -1,7 +1,11 @@
 #include "app/HostCallbacks.h"
 
+#include "app/LoadingScene.h"
 #include "app/PFHTTPRequest.h"
+#include "app/TanvelSceneManager.h"
 #include "engine/base/Log.h"
+#include "engine/services/NotificationCentre.h"
+#include "home/TanvelHomeShell.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ void HostCallbacks::onRequestFailed(const RequestAnswer& answer) {
 }
 
 void HostCallbacks::onAgreementConfirm() {
+  if (loadingSceneInstance) loadingSceneInstance->onAgreementConfirm();
   forward("onAgreementConfirm", [](HostCallbackSink& s) { s.onAgreementConfirm(); });
 }
 
@@ -44,6 +49,7 @@ void HostCallbacks::onSongLibSelected(const SongLibPick& pick) {
 }
 
 void HostCallbacks::onSettingEnd() {
+  engine::NotificationCentre::instance().postNotification(TanvelHomeShell::kSettingEndNotification);
   forward("onSettingEnd", [](HostCallbackSink& s) { s.onSettingEnd(); });
 }
 
@@ -52,6 +58,7 @@ void HostCallbacks::showSkillLoading() {
 }
 
 void HostCallbacks::onSystemConfigLoaded() {
+  if (TanvelHomeShell* home = TanvelSceneManager::activeClassicOrNewHome()) home->refreshConfigGuide();
   forward("onSystemConfigLoaded", [](HostCallbackSink& s) { s.onSystemConfigLoaded(); });
 }
 

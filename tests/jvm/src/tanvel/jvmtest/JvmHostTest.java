@@ -348,25 +348,43 @@ public final class JvmHostTest {
     }
 
     static void engineEntries(DesktopHost host) {
-        check("the engine's entry natives are registered and carry host events to host calls", () -> {
+        check("the app starts on the loading scene, hands over to the home the settings name, and hears the host's events", () -> {
             host.clearCalls();
+            host.set("homePageType", "2");
             String writable = Files.createTempDirectory("tanvel-jvmtest") + "/";
             EngineNative.start(1080, 1920, "", writable);
-            for (int i = 0; i < 3; i++) EngineNative.step(1f / 60f);
+            // The preload at 55 % holds the loading scene, agreement or not.
+            for (int i = 0; i < 40; i++) {
+                host.deliverDue();
+                EngineNative.step(1f / 60f);
+            }
+            if (host.calls().contains("homePageType() -> 2")) throw new AssertionError("left before the preload ended");
+            host.set("getSoundLoadingProgressNecessary", "100");
+            for (int i = 0; i < 3; i++) {
+                host.deliverDue();
+                EngineNative.step(1f / 60f);
+            }
             EngineNative.touches(EngineNative.TOUCH_BEGAN, new int[] {1}, new float[] {540f}, new float[] {960f});
             EngineNative.touches(EngineNative.TOUCH_ENDED, new int[] {1}, new float[] {540f}, new float[] {960f});
             EngineNative.touches(EngineNative.TOUCH_ENDED, new int[] {1, 2}, new float[] {1f}, new float[] {1f});
-            EngineNative.key(EngineNative.KEY_BACK, true);
-            EngineNative.key(EngineNative.KEY_BACK, false);
+            for (int press = 0; press < 2; press++) {
+                EngineNative.key(EngineNative.KEY_BACK, true);
+                EngineNative.key(EngineNative.KEY_BACK, false);
+            }
             EngineNative.background();
             EngineNative.step(1f / 60f);
             EngineNative.foreground();
             EngineNative.step(1f / 60f);
             EngineNative.stop();
+            host.set("getSoundLoadingProgressNecessary", "55");
             List<String> calls = host.calls();
-            for (String expected : List.of("getEdgeTB() -> 96", "showToast(\"touch 1 at (360, 640)\")",
-                    "appClose()", "pauseSoundAll()")) {
-                if (!calls.contains(expected)) throw new AssertionError("no " + expected + " in " + calls);
+            int from = 0;
+            for (String expected : List.of("getEdgeTB() -> 96", "hideLoadingHolder()", "handleAgreement(true)",
+                    "onUmengEvent(\"HomeLoading\", \"\")", "homePageType() -> 2", "onUmengEvent(\"HomeEnter\", \"\")",
+                    "showToast(\"再次点击返回键退出\")", "appClose()", "pauseSoundAll()")) {
+                int at = calls.subList(from, calls.size()).indexOf(expected);
+                if (at < 0) throw new AssertionError("no " + expected + " after call " + from + " in " + calls);
+                from += at + 1;
             }
         });
     }

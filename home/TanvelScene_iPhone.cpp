@@ -1,0 +1,130 @@
+#include "home/TanvelScene_iPhone.h"
+
+#include "app/PlatformUtils.h"
+#include "app/TanvelSceneManager.h"
+#include "engine/base/Create.h"
+#include "engine/base/Log.h"
+#include "engine/render/Menu.h"
+#include "engine/render/MenuItem.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+PlatformUtils* host() { return PlatformUtils::getInstance(); }
+
+}  // namespace
+
+std::array<TanvelScene_iPhone::MenuButtonPlace, 5> TanvelScene_iPhone::menuLayout(float e, bool inReview) {
+  const float r = inReview ? 1.0f : 0.0f;
+  return {{
+      {kVideoButtonTag, "btn_video_lesson.png", {4, e + 4}, true},
+      {kLibraryButtonTag, "btn_library.png", {12, e + 128}, true},
+      {kShopButtonTag, "btn_shop_v2.png", {8, e + 232}, !inReview},
+      {kSwitchButtonTag, "btn_switch_mainscene.png", {0, e + 336 - 104 * r}, true},
+      {kSettingButtonTag, "btn_setting.png", {0, e + 440 - 104 * r}, true},
+  }};
+}
+
+engine::Scene* TanvelScene_iPhone::createScene(engine::RefDictionary* /*creation*/) {
+  engine::Scene* scene = engine::Scene::create();
+  if (!scene) return nullptr;
+  if (TanvelScene_iPhone* layer = create()) scene->addChild(layer);
+  return scene;
+}
+
+TanvelScene_iPhone* TanvelScene_iPhone::create() {
+  return engine::twoPhaseCreate(new TanvelScene_iPhone(), [](TanvelScene_iPhone* layer) { return layer->init(); });
+}
+
+void TanvelScene_iPhone::registerAsActiveHome() {
+  TanvelSceneManager::setTanvelScene(this);
+  TanvelSceneManager::setTanvelNewScene(nullptr);
+  TanvelSceneManager::setTanvelMagicScene(nullptr);
+}
+
+void TanvelScene_iPhone::unregisterAsActiveHome() { TanvelSceneManager::setTanvelScene(nullptr); }
+
+void TanvelScene_iPhone::readVariantSettings() { noviceOn = host()->isNoviceNo(); }
+
+void TanvelScene_iPhone::buildHome() { startGame(); }
+
+void TanvelScene_iPhone::startGame() {
+  addBaseLayer();
+  resetStringsAtRest();
+  addTanvel();
+  changeUI();
+  initMenu();
+  yinjieWithSound();
+  changeSoundXishu();
+  applyNoviceTips();
+}
+
+void TanvelScene_iPhone::applyNoviceTips() {
+  engine::Layer* base = baseLayer();
+  for (int xian = 0; xian < kStringCount; ++xian) {
+    if (noviceOn) {
+      initNoviceTips(xian);
+    } else if (base) {
+      base->removeChildByTag(kNoviceTipTagBase + xian);
+    }
+  }
+}
+
+void TanvelScene_iPhone::initMenu() {
+  const float e = host()->getEdgeTB();
+  const bool inReview = host()->getIsInReview();
+  const engine::MenuCallback actions[] = {
+      [this](engine::Ref* sender) { onMainBtn1(sender); }, [this](engine::Ref* sender) { onMainBtn2(sender); },
+      [this](engine::Ref* sender) { onMainBtn3(sender); }, [this](engine::Ref* sender) { onMainBtn5(sender); },
+      [this](engine::Ref* sender) { onMainBtn6(sender); },
+  };
+
+  engine::Menu* menu = engine::Menu::create();
+  menu->setPosition(0, 0);
+  const auto layout = menuLayout(e, inReview);
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const MenuButtonPlace& place = layout[i];
+    engine::MenuItemImage* button = engine::MenuItemImage::create(place.picture, place.picture, actions[i]);
+    if (!button) {
+      engine::log("TanvelScene_iPhone: %s did not load; button %d left out", place.picture, place.tag);
+      continue;
+    }
+    if (engine::Node* pressed = button->getSelectedImage()) pressed->setColor(engine::Color3B::GRAY);
+    button->setAnchorPoint(engine::Vec2(0, 0));
+    button->setPosition(place.position);
+    button->setVisible(place.visible);
+    menu->addChild(button, 0, place.tag);
+  }
+  if (engine::Layer* base = baseLayer()) base->addChild(menu, kMenuZ, kMenuTag);
+  addTipsBanner();
+}
+
+void TanvelScene_iPhone::onMainBtn1(engine::Ref* /*sender*/) { openVideoLessons(); }
+void TanvelScene_iPhone::onMainBtn2(engine::Ref* /*sender*/) { openSongLibrary(); }
+void TanvelScene_iPhone::onMainBtn3(engine::Ref* /*sender*/) { openShop(); }
+void TanvelScene_iPhone::onMainBtn5(engine::Ref* /*sender*/) { switchToHome(kHomeTypeMagic); }
+void TanvelScene_iPhone::onMainBtn6(engine::Ref* /*sender*/) { openSettings(); }
+
+void TanvelScene_iPhone::onSettingTanvelEnd(engine::Ref* /*object*/) {
+  const int homeType = host()->homePageType();
+  if (homeType == kHomeTypeNew || homeType == kHomeTypeMagic) {
+    replaceWithHome(homeType);
+    return;
+  }
+
+  // Any other type keeps this home and re-tunes it in place.
+  engine::TextureCache::instance().removeUnusedTextures();
+  resetStringsAtRest();
+  const int newTuning = applyHostTuningAndTimbre();
+  skillOn = host()->isSkillOn();
+  noviceOn = host()->isNoviceNo();
+  addTanvel();
+  changeUI();
+  if (newTuning != tuning) {
+    tuning = newTuning;
+    yinjieWithSound();
+    changeSoundXishu();
+  }
+  applyNoviceTips();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+
+#include "engine/base/Geometry.h"
+#include "home/TanvelHomeShell.h"
+
+namespace engine {
+class RefDictionary;
+}
+
+// The classic home (home page type 0): its own 21-string instrument drawn
+// into the scene, with a fixed column of five buttons at the left edge.
+class TanvelScene_iPhone : public TanvelHomeShell {
+ public:
+  // Menu buttons, with their tags.
+  static constexpr int kVideoButtonTag = 500;
+  static constexpr int kLibraryButtonTag = 510;
+  static constexpr int kShopButtonTag = 520;
+  static constexpr int kSwitchButtonTag = 540;
+  static constexpr int kSettingButtonTag = 550;
+  static constexpr int kNoviceTipTagBase = 1801;  // + string
+  static constexpr int kStringCount = 21;
+
+  // Where a button of the column stands, for the edge inset e and store
+  // review (the shop button is then hidden and the two below it move up).
+  struct MenuButtonPlace {
+    int tag;
+    const char* picture;
+    engine::Vec2 position;
+    bool visible;
+  };
+  static std::array<MenuButtonPlace, 5> menuLayout(float e, bool inReview);
+
+  // The creation dictionary is not read: no song is passed to a home.
+  static engine::Scene* createScene(engine::RefDictionary* creation = nullptr);
+  static TanvelScene_iPhone* create();
+
+  void onSettingTanvelEnd(engine::Ref* object) override;
+
+  // Menu buttons.
+  void onMainBtn1(engine::Ref* sender);  // video lessons
+  void onMainBtn2(engine::Ref* sender);  // song library
+  void onMainBtn3(engine::Ref* sender);  // shop
+  void onMainBtn5(engine::Ref* sender);  // to the magic home
+  void onMainBtn6(engine::Ref* sender);  // settings
+  void initMenu();
+
+  // The instrument (TanvelScene_iPhoneInstrument.cpp).
+  void startGame();
+  void addTanvel();
+  void changeUI();
+  void yinjieWithSound();
+  void changeSoundXishu();
+  void initNoviceTips(int xian);
+  void removeSprite(engine::Ref* sender, engine::Node* sprite);
+  void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+
+  bool isNoviceOn() const { return noviceOn; }
+
+ protected:
+  const char* className() const override { return "TanvelScene_iPhone"; }
+  void registerAsActiveHome() override;
+  void unregisterAsActiveHome() override;
+  void readVariantSettings() override;
+  void buildHome() override;
+
+ private:
+  TanvelScene_iPhone() = default;
+  // Every string back at rest: open pitch, not pressed, no tremolo.
+  void resetStringsAtRest();
+  // The novice labels on the bridges when the host asks for them; none else.
+  void applyNoviceTips();
+
+  bool noviceOn = false;
+};
