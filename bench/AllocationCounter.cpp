@@ -10,11 +10,13 @@ namespace {
 // The benchmarks run on one thread; plain counters suffice.
 size_t heldBytes = 0;
 size_t peakBytes = 0;
+size_t allocationCount = 0;
 
 void* allocate(size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (!block) throw std::bad_alloc();
   heldBytes += malloc_usable_size(block);
+  ++allocationCount;
   if (heldBytes > peakBytes) peakBytes = heldBytes;
   return block;
 }
@@ -32,6 +34,7 @@ namespace AllocationCounter {
 size_t current() { return heldBytes; }
 size_t peak() { return peakBytes; }
 void resetPeak() { peakBytes = heldBytes; }
+size_t allocations() { return allocationCount; }
 
 }  // namespace AllocationCounter
 

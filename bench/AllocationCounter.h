@@ -12,5 +12,8 @@ size_t current();
 size_t peak();
 // Starts a new high-water mark from the bytes held now.
 void resetPeak();
+// Allocations made since the program started: a step that should not
+// allocate shows its count unchanged.
+size_t allocations();
 
 }  // namespace AllocationCounter
