@@ -221,7 +221,7 @@ void MagicStavePlayer::onTimer(float dt) {
       ++curNoteIndex_;
       continue;
     }
-    if (static_cast<double>(n->startTime - curTime_) > static_cast<double>(kPlayerTickSeconds)) break;
+    if (static_cast<double>(n->startTime - curTime_) > kMagicDueAheadSeconds) break;
     if (isAccompaniment(*n)) {
       engine::log("StavePlayer 屏蔽 伴奏音轨%d：%04d, %02d, %03.3f, %03.3f", n->voiceTrack, curNoteIndex_, n->xian,
                   static_cast<double>(curTime_), static_cast<double>(n->startTime));
@@ -306,9 +306,10 @@ void MagicStavePlayer::notesToPlay(const std::vector<SongBook*>& group) {
     return;
   }
   const bool chord = group.size() > 1;
-  for (SongBook* note : group) {
+  // By index: a stray call back into the player must not walk past the end.
+  for (size_t i = 0; i < group.size(); ++i) {
     if (epoch != epoch_ || !delegate_) return;
-    delegate_->hintOn(note, chord);
+    delegate_->hintOn(group[i], chord);
   }
 }
 

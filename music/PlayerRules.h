@@ -25,6 +25,8 @@ constexpr double kMagicChordSpreadSeconds = 0.016;
 constexpr float kChallengeLateWindows = 1.2f;
 // A note without a judging window is always judged a Miss through this ratio.
 constexpr float kNoWindowRatio = 1.2f;
+// Magic player: a note is taken this long before its start.
+constexpr double kMagicDueAheadSeconds = 0.016;
 // Magic player: the segment ends this long after the last note's end.
 constexpr float kMagicEndDelaySeconds = 1.0f;
 // Written lengths are counted in 1/256 of a quarter note.

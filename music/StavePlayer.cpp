@@ -153,17 +153,19 @@ void StavePlayer::onTimer(float dt) {
   }
 
   const float t = songTime();
+  if (!takeNextGroup(t)) return;
+  if (isChallenge()) expireChallengeNotes(t);
+}
+
+bool StavePlayer::takeNextGroup(float t) {
   const long count = notesSong_.size();
-  if (count == 0) return;  // an empty segment never ends
+  if (count == 0) return true;  // an empty segment never ends
 
   // Past the last note: the segment ends with the last note.
   if (curNoteIndex_ >= count) {
-    if (t >= notesSong_.back()->endTime) {
-      onPlayEnd();
-      return;
-    }
-    if (isChallenge()) expireChallengeNotes(t);
-    return;
+    if (t < notesSong_.back()->endTime) return true;
+    onPlayEnd();
+    return false;
   }
 
   // Rests are stepped over; a list that ends in rests ends after the last.
@@ -174,33 +176,26 @@ void StavePlayer::onTimer(float dt) {
   }
   if (isRest(*n)) {
     const float end = isPractice() ? n->endTime : n->endTime + kChallengeLateWindows * n->preDetectTime;
-    if (t >= end) {
-      onPlayEnd();
-      return;
-    }
-    if (isChallenge()) expireChallengeNotes(t);
-    return;
+    if (t < end) return true;
+    onPlayEnd();
+    return false;
   }
 
-  const bool due = t >= n->startTime;
-  const bool open = due || (isChallenge() && t >= n->startTime - n->preDetectTime);
-  if (open) {
-    // The group: n and the notes that start with it, rests left out.
-    group_.clear();
-    group_.push_back(n);
-    long next = curNoteIndex_ + 1;
-    for (; next < count; ++next) {
-      SongBook* other = notesSong_.raw()[static_cast<size_t>(next)];
-      if (!startsWithinChord(*n, *other)) break;
-      if (!isRest(*other)) group_.push_back(other);
-    }
-    curNoteIndex_ = static_cast<int>(next);
-    notesToPlay(group_);
-    if (isPractice()) return;
-  } else if (isPractice()) {
-    return;
+  // Practice takes a note when it is due, a challenge when its window opens.
+  const bool open = t >= n->startTime || (isChallenge() && t >= n->startTime - n->preDetectTime);
+  if (!open) return true;
+  // The group: n and the notes that start with it, rests left out.
+  group_.clear();
+  group_.push_back(n);
+  long next = curNoteIndex_ + 1;
+  for (; next < count; ++next) {
+    SongBook* other = notesSong_.raw()[static_cast<size_t>(next)];
+    if (!startsWithinChord(*n, *other)) break;
+    if (!isRest(*other)) group_.push_back(other);
   }
-  if (isChallenge()) expireChallengeNotes(t);
+  curNoteIndex_ = static_cast<int>(next);
+  notesToPlay(group_);
+  return true;
 }
 
 void StavePlayer::expireChallengeNotes(float t) {
@@ -231,7 +226,10 @@ void StavePlayer::notesToPlay(const std::vector<SongBook*>& group) {
   for (SongBook* r : group) groupHasMelody = groupHasMelody || !isAccompaniment(*r);
 
   const unsigned epoch = epoch_;
-  for (SongBook* r : group) {
+  // By index: the group is a reused list that nothing below may shorten, but
+  // a stray call back into the player must not walk past its end.
+  for (size_t i = 0; i < group.size(); ++i) {
+    SongBook* r = group[i];
     // A report below may have moved the player; the rest of the group is void.
     if (epoch != epoch_) return;
     if (isChallenge()) {
@@ -309,8 +307,8 @@ float StavePlayer::judgePending(int string, bool shake) {
     if (epoch != epoch_) return result;
     if (bothHands_) soundAccompanimentWith(*judged);
     notesToEnding_.eraseObject(judged);
-    engine::log("notesToEnding->removeObjectsInArray count = %ld", notesToEnding_.size());
   }
+  engine::log("notesToEnding->removeObjectsInArray count = %ld", notesToEnding_.size());
 
   const long left = bothHands_ ? pendingMelodyCount() : notesToEnding_.size();
   if (left > 0 || isChallenge()) return result;

@@ -113,6 +113,9 @@ class StavePlayer : public engine::Node {
   float songTime() const { return curTime_ - preTimeS_; }
   float progress() const;
 
+  // The tick looks at the next note and hands over at most one group; false
+  // when the segment has ended.
+  bool takeNextGroup(float t);
   // The tick's two internal steps.
   void notesToPlay(const std::vector<SongBook*>& group);
   void onPlayEnd();

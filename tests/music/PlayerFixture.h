@@ -20,7 +20,8 @@ class PlayerFixture : public ::testing::Test {
     player->resetForTests();
     player->setDelegate(&recorder);
   }
-  void TearDown() override { player->setDelegate(nullptr); }
+  // Back to the start values, so that no note of this song stays held.
+  void TearDown() override { player->resetForTests(); }
 
   SongBook* noteAt(int index) const { return player->getNotesSong().at(index); }
   int stringOf(int index) const { return noteAt(index)->xian; }
