@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/KeyValueStore.h"
 #include "tests/app/AppTestBed.h"
+#include "tests/home/HomeTestSupport.h"
 
 namespace {
 
@@ -26,16 +26,8 @@ constexpr const char* kHost = PlatformUtils::kHostClass;
 // Exact in binary, so 4 frames make exactly 0.5 s.
 constexpr float kFrame = 0.125f;
 
-class LoadingSceneTest : public ::testing::Test {
+class LoadingSceneTest : public tanvel::testing::HomeTest {
  protected:
-  LoadingSceneTest() { bed_.emplace(); }
-  // A fresh engine and host for the next row of a table.
-  AppTestBed& freshBed() {
-    bed_.reset();
-    return bed_.emplace();
-  }
-  AppTestBed& bed() { return *bed_; }
-
   void acceptedBefore() { engine::KeyValueStore::instance().setBool(LoadingScene::kPrivateShowedKey, true); }
   void progressInOrder(const std::vector<int>& percents) {
     std::vector<engine::JniArg> values(percents.begin(), percents.end());
@@ -50,8 +42,6 @@ class LoadingSceneTest : public ::testing::Test {
     auto* text = static_cast<engine::Label*>(loadingSceneInstance->getChildByTag(LoadingScene::kProgressLabelTag));
     return text ? text->getString() : "(no label)";
   }
-
-  std::optional<AppTestBed> bed_;
 };
 
 TEST_F(LoadingSceneTest, LabelFollowsThePreloadAndTheHomeFollowsAtHalfASecond) {
