@@ -147,6 +147,23 @@ engine::Layer* TanvelHomeShell::baseLayer() const {
 
 // ---- menu actions ----
 
+void TanvelHomeShell::addMenuButtons(engine::Menu* menu, const MenuLayout& layout,
+                                     const std::array<engine::MenuCallback, 5>& actions) {
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const MenuButtonPlace& place = layout[i];
+    engine::MenuItemImage* button = engine::MenuItemImage::create(place.picture, place.picture, actions[i]);
+    if (!button) {
+      engine::log("%s: %s did not load; button %d left out", className(), place.picture, place.tag);
+      continue;
+    }
+    if (engine::Node* pressed = button->getSelectedImage()) pressed->setColor(engine::Color3B::GRAY);
+    button->setAnchorPoint(place.anchor);
+    button->setPosition(place.position);
+    button->setVisible(place.visible);
+    menu->addChild(button, 0, place.tag);
+  }
+}
+
 void TanvelHomeShell::openVideoLessons() {
   hideMainPop();
   host()->transToLessonHall(0);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/AttachmentEngine.h"
 #include "app/PFHTTPRequestDelegate.h"
 #include "app/SongSelection.h"
+#include "engine/base/Geometry.h"
 #include "engine/base/RefVector.h"
 #include "engine/events/Event.h"
 #include "engine/scene/Layer.h"
@@ -17,8 +20,10 @@ class CategorySong;
 
 namespace engine {
 class Label;
+class Menu;
 class Scene;
 class Touch;
+using MenuCallback = std::function<void(Ref* sender)>;
 }  // namespace engine
 
 // What the classic and the new home share around their instruments: the
@@ -62,6 +67,16 @@ class TanvelHomeShell : public engine::Layer,
   static constexpr float kMainPopShownSeconds = 10.0f;
   static constexpr float kMainPopFadeSeconds = 0.2f;
   static constexpr int64_t kBackPressWindowSeconds = 2;
+
+  // One button of a home's menu: where it stands and whether it shows.
+  struct MenuButtonPlace {
+    int tag;
+    const char* picture;
+    engine::Vec2 anchor;
+    engine::Vec2 position;
+    bool visible;
+  };
+  using MenuLayout = std::array<MenuButtonPlace, 5>;
 
   ~TanvelHomeShell() override;
 
@@ -143,6 +158,11 @@ class TanvelHomeShell : public engine::Layer,
   // and the menus hang on it.
   engine::Layer* addBaseLayer();
   engine::Layer* baseLayer() const;
+  // The buttons of a layout, each with its action, into the menu. Each shows
+  // its picture, tinted grey while pressed; one that does not load is left
+  // out with a log line.
+  void addMenuButtons(engine::Menu* menu, const MenuLayout& layout,
+                      const std::array<engine::MenuCallback, 5>& actions);
   // The tips banner, hidden until refreshSystemTipsHome gives it a title.
   void addTipsBanner();
   engine::Label* tipsLabel() const;

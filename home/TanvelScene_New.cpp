@@ -26,7 +26,7 @@ PlatformUtils* host() { return PlatformUtils::getInstance(); }
 
 }  // namespace
 
-std::array<TanvelScene_New::MenuButtonPlace, 5> TanvelScene_New::menuLayout(float w, float h, bool inReview) {
+TanvelHomeShell::MenuLayout TanvelScene_New::menuLayout(float w, float h, bool inReview) {
   const float r = inReview ? 1.0f : 0.0f;
   const float v = h / (inReview ? kButtonStepsInReview : kButtonStepsOpen);
   const float x = w / 2 + kButtonCentreShift;
@@ -90,28 +90,14 @@ void TanvelScene_New::initMenu() {
   base->addChild(panel, kMenuZ, kMenuPanelTag);
 
   const engine::Size size = panel->getContentSize();
-  const engine::MenuCallback actions[] = {
-      [this](engine::Ref* sender) { onMainBtn2(sender); }, [this](engine::Ref* sender) { onMainBtn3(sender); },
-      [this](engine::Ref* sender) { onMainBtn1(sender); }, [this](engine::Ref* sender) { onMainBtn5(sender); },
-      [this](engine::Ref* sender) { onMainBtn6(sender); },
-  };
   engine::Menu* menu = engine::Menu::create();
   menu->setPosition(0, 0);
-  const auto layout = menuLayout(size.width, size.height, inReview);
-  for (size_t i = 0; i < layout.size(); ++i) {
-    const MenuButtonPlace& place = layout[i];
-    engine::MenuItemImage* button = engine::MenuItemImage::create(place.picture, place.picture, actions[i]);
-    if (!button) {
-      engine::log("TanvelScene_New: %s did not load; button %d left out", place.picture, place.tag);
-      continue;
-    }
-    if (engine::Node* pressed = button->getSelectedImage()) pressed->setColor(engine::Color3B::GRAY);
-    button->setAnchorPoint(place.anchor);
-    button->setPosition(place.position);
-    button->setVisible(place.visible);
-    if (place.tag == kSwitchButtonTag) button->setRotation(kSwitchRotation);
-    menu->addChild(button, 0, place.tag);
-  }
+  addMenuButtons(menu, menuLayout(size.width, size.height, inReview),
+                 {[this](engine::Ref* sender) { onMainBtn2(sender); }, [this](engine::Ref* sender) { onMainBtn3(sender); },
+                  [this](engine::Ref* sender) { onMainBtn1(sender); }, [this](engine::Ref* sender) { onMainBtn5(sender); },
+                  [this](engine::Ref* sender) { onMainBtn6(sender); }});
+  // The switch arrow points back toward the classic home.
+  if (engine::Node* toClassic = menu->getChildByTag(kSwitchButtonTag)) toClassic->setRotation(kSwitchRotation);
 
   foldButton = engine::MenuItemImage::create(kFoldPicture, kFoldPicture,
                                              [this](engine::Ref* sender) { onShowHideMenus(sender); });

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <array>
-
-#include "engine/base/Geometry.h"
 #include "home/TanvelHomeShell.h"
 
 namespace engine {
@@ -28,16 +25,9 @@ class TanvelScene_New : public TanvelHomeShell {
   static constexpr const char* kFoldPicture = "btn_home_fold.png";
   static constexpr const char* kUnfoldPicture = "btn_home_unfold.png";
 
-  // Where a button stands in the panel of size (w, h); in store review the
+  // Where the buttons stand in the panel of size (w, h); in store review the
   // shop button is hidden and the buttons below move up one step.
-  struct MenuButtonPlace {
-    int tag;
-    const char* picture;
-    engine::Vec2 anchor;
-    engine::Vec2 position;
-    bool visible;
-  };
-  static std::array<MenuButtonPlace, 5> menuLayout(float w, float h, bool inReview);
+  static MenuLayout menuLayout(float w, float h, bool inReview);
 
   // The creation dictionary is not read: no song is passed to a home.
   static engine::Scene* createScene(engine::RefDictionary* creation = nullptr);

@@ -15,14 +15,15 @@ PlatformUtils* host() { return PlatformUtils::getInstance(); }
 
 }  // namespace
 
-std::array<TanvelScene_iPhone::MenuButtonPlace, 5> TanvelScene_iPhone::menuLayout(float e, bool inReview) {
+TanvelHomeShell::MenuLayout TanvelScene_iPhone::menuLayout(float e, bool inReview) {
   const float r = inReview ? 1.0f : 0.0f;
+  const engine::Vec2 corner{0, 0};
   return {{
-      {kVideoButtonTag, "btn_video_lesson.png", {4, e + 4}, true},
-      {kLibraryButtonTag, "btn_library.png", {12, e + 128}, true},
-      {kShopButtonTag, "btn_shop_v2.png", {8, e + 232}, !inReview},
-      {kSwitchButtonTag, "btn_switch_mainscene.png", {0, e + 336 - 104 * r}, true},
-      {kSettingButtonTag, "btn_setting.png", {0, e + 440 - 104 * r}, true},
+      {kVideoButtonTag, "btn_video_lesson.png", corner, {4, e + 4}, true},
+      {kLibraryButtonTag, "btn_library.png", corner, {12, e + 128}, true},
+      {kShopButtonTag, "btn_shop_v2.png", corner, {8, e + 232}, !inReview},
+      {kSwitchButtonTag, "btn_switch_mainscene.png", corner, {0, e + 336 - 104 * r}, true},
+      {kSettingButtonTag, "btn_setting.png", corner, {0, e + 440 - 104 * r}, true},
   }};
 }
 
@@ -74,28 +75,12 @@ void TanvelScene_iPhone::applyNoviceTips() {
 void TanvelScene_iPhone::initMenu() {
   const float e = host()->getEdgeTB();
   const bool inReview = host()->getIsInReview();
-  const engine::MenuCallback actions[] = {
-      [this](engine::Ref* sender) { onMainBtn1(sender); }, [this](engine::Ref* sender) { onMainBtn2(sender); },
-      [this](engine::Ref* sender) { onMainBtn3(sender); }, [this](engine::Ref* sender) { onMainBtn5(sender); },
-      [this](engine::Ref* sender) { onMainBtn6(sender); },
-  };
-
   engine::Menu* menu = engine::Menu::create();
   menu->setPosition(0, 0);
-  const auto layout = menuLayout(e, inReview);
-  for (size_t i = 0; i < layout.size(); ++i) {
-    const MenuButtonPlace& place = layout[i];
-    engine::MenuItemImage* button = engine::MenuItemImage::create(place.picture, place.picture, actions[i]);
-    if (!button) {
-      engine::log("TanvelScene_iPhone: %s did not load; button %d left out", place.picture, place.tag);
-      continue;
-    }
-    if (engine::Node* pressed = button->getSelectedImage()) pressed->setColor(engine::Color3B::GRAY);
-    button->setAnchorPoint(engine::Vec2(0, 0));
-    button->setPosition(place.position);
-    button->setVisible(place.visible);
-    menu->addChild(button, 0, place.tag);
-  }
+  addMenuButtons(menu, menuLayout(e, inReview),
+                 {[this](engine::Ref* sender) { onMainBtn1(sender); }, [this](engine::Ref* sender) { onMainBtn2(sender); },
+                  [this](engine::Ref* sender) { onMainBtn3(sender); }, [this](engine::Ref* sender) { onMainBtn5(sender); },
+                  [this](engine::Ref* sender) { onMainBtn6(sender); }});
   if (engine::Layer* base = baseLayer()) base->addChild(menu, kMenuZ, kMenuTag);
   addTipsBanner();
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <array>
-
-#include "engine/base/Geometry.h"
 #include "home/TanvelHomeShell.h"
 
 namespace engine {
@@ -22,15 +19,9 @@ class TanvelScene_iPhone : public TanvelHomeShell {
   static constexpr int kNoviceTipTagBase = 1801;  // + string
   static constexpr int kStringCount = 21;
 
-  // Where a button of the column stands, for the edge inset e and store
-  // review (the shop button is then hidden and the two below it move up).
-  struct MenuButtonPlace {
-    int tag;
-    const char* picture;
-    engine::Vec2 position;
-    bool visible;
-  };
-  static std::array<MenuButtonPlace, 5> menuLayout(float e, bool inReview);
+  // Where the buttons of the column stand, for the edge inset e and store
+  // review (the shop button is then hidden and the two above it move down).
+  static MenuLayout menuLayout(float e, bool inReview);
 
   // The creation dictionary is not read: no song is passed to a home.
   static engine::Scene* createScene(engine::RefDictionary* creation = nullptr);

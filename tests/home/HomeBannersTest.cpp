@@ -46,12 +46,7 @@ class HomeBannersTest : public tanvel::testing::HomeTest {
     }
     return items;
   }
-  void tap(engine::MenuItem* item) {
-    const engine::Size size = item->getContentSize();
-    const engine::Vec2 centre = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    bed().harness.tap(centre.x, centre.y);
-    bed().step(1);
-  }
+  void tap(engine::Node* item) { tanvel::testing::tapCentre(bed(), item); }
 };
 
 TEST_F(HomeBannersTest, TheTipsBannerShowsTheFirstTipOfAGoodTextOnly) {

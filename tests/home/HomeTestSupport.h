@@ -27,6 +27,14 @@ Home* runHome(AppTestBed& bed) {
   return runningHome<Home>();
 }
 
+// A tap on the middle of a node (a menu item), then one frame.
+inline void tapCentre(AppTestBed& bed, engine::Node* node) {
+  const engine::Size size = node->getContentSize();
+  const engine::Vec2 centre = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+  bed.harness.tap(centre.x, centre.y);
+  bed.step(1);
+}
+
 // A fixture whose engine and host can be renewed for each row of a table.
 class HomeTest : public ::testing::Test {
  protected:

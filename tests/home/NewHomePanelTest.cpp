@@ -38,12 +38,7 @@ class NewHomePanelTest : public tanvel::testing::HomeTest {
     const std::string& path = normal->getTexture()->getPath();
     return path.substr(path.find_last_of('/') + 1);
   }
-  void tapFoldButton() {
-    engine::MenuItemSprite* button = foldButton();
-    const engine::Size size = button->getContentSize();
-    const engine::Vec2 centre = button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    bed().harness.tap(centre.x, centre.y);
-  }
+  void tapFoldButton() { tanvel::testing::tapCentre(bed(), foldButton()); }
   // A finger on the strings, well away from the panel.
   void touchStrings(int id = 1) {
     bed().harness.touchDown(id, 300, 400);
@@ -107,10 +102,7 @@ TEST_F(NewHomePanelTest, AFoldWhileThePanelSlidesBackInIsIgnored) {
 TEST_F(NewHomePanelTest, TouchesOnTheButtonsOrWhileTheAdBubbleShowsLeaveThePanelOpen) {
   // A button takes its own touch.
   engine::Node* menu = panel()->getChildByTag(TanvelHomeShell::kMenuTag);
-  auto* settings = static_cast<engine::MenuItem*>(menu->getChildByTag(TanvelScene_New::kSettingButtonTag));
-  const engine::Vec2 centre = settings->convertToWorldSpace(
-      engine::Vec2(settings->getContentSize().width / 2, settings->getContentSize().height / 2));
-  bed().harness.tap(centre.x, centre.y);
+  tanvel::testing::tapCentre(bed(), menu->getChildByTag(TanvelScene_New::kSettingButtonTag));
   EXPECT_TRUE(home_->areMenusShown());
   EXPECT_EQ(bed().calls({"transToSetting"}).size(), 1u);
 }
