@@ -7,6 +7,7 @@
 #include "app/TanvelApp.h"
 #include "app/TanvelAudioEngine.h"
 #include "app/TanvelSceneManager.h"
+#include "challenge/ChallengeManager.h"
 #include "tests/app/ScriptedHostTable.h"
 
 namespace tanvel::testing {
@@ -17,6 +18,7 @@ void resetAppState() {
   TanvelSceneManager::resetForTests();
   PlatformUtils::getInstance()->resetForTests();
   AttachmentEngine::getInstance()->resetForTests();
+  ChallengeManager::resetForTests();
 }
 
 std::string render(const engine::ScriptedJniHost::Call& call) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/PlatformUtils.h"
 #include "app/TanvelSceneManager.h"
 #include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/KeyValueStore.h"
@@ -66,6 +68,30 @@ TEST_F(LoadingSceneTest, LabelFollowsThePreloadAndTheHomeFollowsAtHalfASecond) {
   }
   EXPECT_EQ(TanvelSceneManager::activeHomeType(), TanvelSceneManager::kHomeClassic);
   EXPECT_EQ(bed().calls({"handleAgreement"}), std::vector<std::string>({"handleAgreement(false)"}));
+}
+
+TEST_F(LoadingSceneTest, TheCoverFillsTheScreenAndTheLabelSitsAboveTheBottom) {
+  struct Case {
+    int frameWidth, frameHeight;
+    float visibleWidth;
+  };
+  // The 750 x 1334 cover scaled by the larger ratio, so no edge shows.
+  const Case cases[] = {{1080, 1920, 720}, {1080, 2340, 1080 * 1280.0f / 2340}, {1536, 2048, 960}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frameWidth);
+    AppTestBed& bed = freshBed();
+    bed.harness.director().getView().setFrameSize(static_cast<float>(c.frameWidth), static_cast<float>(c.frameHeight));
+    run();
+    ASSERT_NE(loadingSceneInstance, nullptr);
+    auto* cover = dynamic_cast<engine::Sprite*>(loadingSceneInstance->getChildren().at(0));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FLOAT_EQ(cover->getScale(), std::max(c.visibleWidth / 750, 1280.0f / 1334));
+    EXPECT_EQ(cover->getPosition(), engine::Vec2(c.visibleWidth / 2, 640));
+    engine::Node* text = loadingSceneInstance->getChildByTag(LoadingScene::kProgressLabelTag);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getLocalZOrder(), LoadingScene::kProgressLabelTag);
+    EXPECT_EQ(text->getPosition(), engine::Vec2(c.visibleWidth / 2, 200));
+  }
 }
 
 TEST_F(LoadingSceneTest, TheSwitchWaitsForTheFullPreloadAndNeverLeavesWithoutIt) {
