@@ -98,8 +98,10 @@ TEST_F(ChallengeTaskRewardPopLayerTest, LinesStackFromTheTopAndTheLastRewardStay
 
 TEST_F(ChallengeTaskRewardPopLayerTest, MoreTasksOpensThePageAndStaysConfirmCloses) {
   engine::RefArray* tasks = texts({"向好友炫耀1次（1/1）"});
+  tasks->retain();  // showing the dialog steps a frame, which drains the pool
   ChallengeTaskRewardPopLayer* dialog = open(tasks, texts({"曲目挑战券 +1"}));
   tasks->pushBack(engine::RefString::create("added later"));  // the dialog holds its own copy
+  tasks->release();
   EXPECT_EQ(dialog->getTaskArr()->size(), 1);
 
   tap(button(dialog, 1));
