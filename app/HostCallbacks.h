@@ -79,8 +79,18 @@ class HostCallbackSink {
   virtual void onSongChallengeSummary() {}
 };
 
+struct SongSelection;
+
 class HostCallbacks {
  public:
+  // Notifications the share callbacks post, with no object.
+  static constexpr const char* kShareSuccess = "onShareSuccess";
+  static constexpr const char* kShareFail = "onShareFail";
+
+  // What the two song-selection callbacks write into a home's selection.
+  static void fillSelection(SongSelection& selection, const SongPartPick& pick);
+  static void fillSelection(SongSelection& selection, const SongLibPick& pick);
+
   static void onRequestSuccess(const RequestAnswer& answer);
   static void onRequestFailed(const RequestAnswer& answer);
   static void onAgreementConfirm();

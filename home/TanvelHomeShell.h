@@ -110,6 +110,26 @@ class TanvelHomeShell : public engine::Layer,
   void onSongChallengeSummary(engine::Ref* object);
   void refreshConfigGuide();
 
+  // The hand-over's steps (TanvelHomeShellHandOver.cpp): the loading box, the
+  // download of a song's MusicXML attachment, and the per-frame waits for the
+  // technique samples (after a download, and on the host's request).
+  void getAttachmend(const std::string& audioId);
+  void showLoading();
+  void isSoundsTanvelSubsequentLoaded(float dt);
+  void isSkillLoaded(float dt);
+  const std::string& getXmlPath() const { return xmlPath; }
+  const std::string& getXmlFileName() const { return xmlFileName; }
+
+  // The hand-over's rules.
+  // "tanvel_" + audio id + ".xml".
+  static std::string xmlFileNameFor(const std::string& audioId);
+  // The loading box's title while the technique samples load.
+  static std::string skillLoadingText(int percent);
+  // The host's default "segment", or the song's own marker, opens practice.
+  static bool opensPractice(const std::string& songConfDefault, const std::string& segment);
+  // The practice scene's "from": 1 for a course song (course id above 0), else 0.
+  static int practiceFrom(const std::string& boutiqueCourseId);
+
   // Tips banner, ad bubble.
   void refreshSystemTipsHome();
   void turnToTipsHomeLink(engine::Ref* sender);
@@ -200,6 +220,8 @@ class TanvelHomeShell : public engine::Layer,
 
  private:
   void addListeners();
+  // Tells the host that the chosen song ended without opening.
+  void sendSongEndNotice();
   void fillAdList();
   void buildMainPop();
 };
