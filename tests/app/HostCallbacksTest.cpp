@@ -24,6 +24,7 @@
 #include "home/TanvelScene_iPhone.h"
 #include "magic/TanvelScene_Magic.h"
 #include "tests/app/AppTestBed.h"
+#include "tests/home/HomeTestSupport.h"
 
 namespace {
 
@@ -77,13 +78,12 @@ class HostCallbacksTest : public ::testing::Test {
   HostCallbacksTest() : fake_(*FakeHttpTransport::installed()) { ChallengeManager::resetForTests(); }
   ~HostCallbacksTest() override { ChallengeManager::resetForTests(); }
 
+  // The home of that kind as the running scene, on a fresh stack.
   engine::Layer* show(Home kind) {
-    engine::Scene* scene = kind == Home::Classic ? TanvelScene_iPhone::createScene()
-                           : kind == Home::New   ? TanvelScene_New::createScene()
-                                                 : TanvelScene_Magic::createScene();
-    engine::Director::instance().runWithScene(scene);
-    bed_.step(1);
-    return static_cast<engine::Layer*>(scene->getChildren().at(0));
+    engine::Director::instance().purge();
+    if (kind == Home::Classic) return tanvel::testing::runHome<TanvelScene_iPhone>(bed_);
+    if (kind == Home::New) return tanvel::testing::runHome<TanvelScene_New>(bed_);
+    return tanvel::testing::runHome<TanvelScene_Magic>(bed_);
   }
   static SongSelection& selectionOf(Home kind, engine::Layer* home) {
     return kind == Home::Magic ? static_cast<TanvelScene_Magic*>(home)->getSongSelection()
@@ -96,7 +96,6 @@ class HostCallbacksTest : public ::testing::Test {
     return urls;
   }
   static std::string attachment(const std::string& id) { return ServiceSettings::baseAddress() + "/attachment?id=" + id; }
-  engine::Scene* running() const { return engine::Director::instance().getRunningScene(); }
 
   tanvel::testing::AppTestBed bed_;
   FakeHttpTransport& fake_;
@@ -105,7 +104,6 @@ class HostCallbacksTest : public ::testing::Test {
 TEST_F(HostCallbacksTest, TheSelectionCallbacksFillTheSelectionOfEveryKindOfHomeAndFetchTheSong) {
   for (Home kind : {Home::Classic, Home::New, Home::Magic}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    engine::Director::instance().purge();
     engine::Layer* home = show(kind);
     const size_t before = fake_.requestCount();
 
@@ -160,16 +158,12 @@ TEST_F(HostCallbacksTest, CallbacksAimedAtAHomeReachOnlyTheKindsThatTakeThem) {
     std::string what;
     if (dynamic_cast<LoadingLayer2*>(home->getChildByTag(TanvelHomeShell::kLoadingBoxTag))) what += "box ";
     if (fake_.requestCount() > requestsBefore) what += "download ";
-    if (running() && running()->getChildrenCount() &&
-        dynamic_cast<ChallengeTotalRankScene*>(running()->getChildren().at(0))) {
-      what += "challenge home ";
-    }
+    if (tanvel::testing::runningHome<ChallengeTotalRankScene>()) what += "challenge home ";
     return what.empty() ? std::string("nothing") : what.substr(0, what.size() - 1);
   };
   for (const Case& c : cases) {
     for (Home kind : {Home::Classic, Home::New, Home::Magic}) {
       SCOPED_TRACE(std::string(c.callback) + " on home " + std::to_string(static_cast<int>(kind)));
-      engine::Director::instance().purge();
       engine::Layer* home = show(kind);
       const size_t before = fake_.requestCount();
       c.call();
@@ -179,7 +173,6 @@ TEST_F(HostCallbacksTest, CallbacksAimedAtAHomeReachOnlyTheKindsThatTakeThem) {
   }
 
   // With no home registered (a pushed scene on top) nothing happens at all.
-  engine::Director::instance().purge();
   show(Home::Classic);
   engine::Director::instance().pushScene(engine::Scene::create());
   bed_.step(1);

@@ -29,6 +29,7 @@
 #include "practice/TanvelPlayPracticeScene.h"
 #include "score/TanvelStaffScene.h"
 #include "tests/app/AppTestBed.h"
+#include "tests/home/HomeTestSupport.h"
 
 namespace {
 
@@ -67,24 +68,20 @@ class HomeSongHandOverTest : public ::testing::Test {
   }
   ~HomeSongHandOverTest() override { ChallengeManager::resetForTests(); }
 
-  // A classic (or new) home as the running scene, registered.
+  // A classic (or new) home as the running scene, registered, on a fresh stack.
   TanvelHomeShell* runHome(bool classic = true) {
-    engine::Scene* scene = classic ? TanvelScene_iPhone::createScene() : TanvelScene_New::createScene();
-    engine::Director::instance().purge();  // a fresh stack for each case
-    engine::Director::instance().runWithScene(scene);
-    bed_.step(1);
-    home_ = static_cast<TanvelHomeShell*>(scene->getChildren().at(0));
+    engine::Director::instance().purge();
+    home_ = classic ? static_cast<TanvelHomeShell*>(tanvel::testing::runHome<TanvelScene_iPhone>(bed_))
+                    : tanvel::testing::runHome<TanvelScene_New>(bed_);
     return home_;
   }
   void samples(int percent) { bed_.hostSays("getSoundLoadingProgressAll", engine::JniArg(percent)); }
   LoadingLayer2* box() const {
     return dynamic_cast<LoadingLayer2*>(home_->getChildByTag(TanvelHomeShell::kLoadingBoxTag));
   }
-  engine::Scene* running() const { return engine::Director::instance().getRunningScene(); }
   template <class T>
-  T* top() const {
-    engine::Scene* scene = running();
-    return scene && scene->getChildrenCount() ? dynamic_cast<T*>(scene->getChildren().at(0)) : nullptr;
+  static T* top() {
+    return tanvel::testing::runningHome<T>();
   }
   std::string written(const std::string& name) const { return bed_.harness.writablePath() + name; }
   void cache(const std::string& name, const std::string& body) {
