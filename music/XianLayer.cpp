@@ -16,6 +16,7 @@
 #include "engine/time/CompositeActions.h"
 #include "engine/time/InstantActions.h"
 #include "engine/time/IntervalActions.h"
+#include "music/StringWobble.h"
 #include "music/XianConstants.h"
 
 namespace {
@@ -50,14 +51,9 @@ constexpr std::array<float, 4> kStepRatios = {1.0f, 1.0594631f, 1.122462f, 1.189
 constexpr float kRubMinDx = 10.0f;
 constexpr float kRubMaxDy = 20.0f;
 
-constexpr float kShakeLeg = 0.048f;
-constexpr float kShakeAmplitude = 0.5f;
 constexpr int kPluckShakes = 10;
 
-constexpr float kRubMarkScale = 0.3f;
 constexpr int kRubMarkSpread = 4;
-constexpr float kRubMarkWait = 0.4f;
-constexpr float kRubMarkFade = 0.7f;
 
 const engine::Color3B kTouchedGrey{155, 155, 155};
 
@@ -341,14 +337,8 @@ void XianLayer::stopTremolo() {
 }
 
 void XianLayer::leaveRubMark(float x) {
-  engine::Sprite* mark = engine::Sprite::create("yan_ipad.png");
-  if (!mark) return;
   const int spread = engine::Random::instance().nextInt(-kRubMarkSpread, kRubMarkSpread);
-  mark->setScale(kRubMarkScale);
-  mark->setPosition(x, kLineY + static_cast<float>(spread));
-  addChild(mark, kZRubMark);
-  mark->runAction(engine::Sequence::create({engine::Delay::create(kRubMarkWait), engine::FadeOut::create(kRubMarkFade),
-                                            engine::RemoveFromParent::create()}));
+  addRubMark(this, {x, kLineY + static_cast<float>(spread)}, kZRubMark);
 }
 
 // times 0 shakes until stopped.
@@ -358,17 +348,12 @@ void XianLayer::shakeSoundingPart(int times) {
   stopShake();
   settleSoundingPart();
   const Vec2 rest{bridgeX, kLineY};
-  engine::Action* once = engine::Sequence::create({engine::MoveTo::create(kShakeLeg, rest + Vec2{0, kShakeAmplitude}),
-                                                   engine::MoveTo::create(kShakeLeg, rest - Vec2{0, kShakeAmplitude})});
-  engine::Action* shake = nullptr;
+  engine::Action* shake = stringWobble(rest, times);
   if (times > 0) {
-    shake = engine::Sequence::create(
-        {engine::Repeat::create(once, times), engine::CallWithNode::create([rest](engine::Node* node) {
-           // Not through the row: the part may outlive a row removed without clean-up.
-           node->setPosition(rest);
-         })});
-  } else {
-    shake = engine::RepeatForever::create(once);
+    shake = engine::Sequence::create({shake, engine::CallWithNode::create([rest](engine::Node* node) {
+                                        // Not through the row: the part may outlive a row removed without clean-up.
+                                        node->setPosition(rest);
+                                      })});
   }
   shake->setTag(kShakeActionTag);
   part->runAction(shake);

@@ -91,4 +91,15 @@ engine::ScriptedJniHost& freshHostWithTable() {
   return host;
 }
 
+std::vector<std::string> takeCallLines(engine::ScriptedJniHost& host) {
+  std::vector<std::string> lines;
+  for (const auto& call : host.calls()) {
+    std::string line = call.name + "(";
+    for (size_t i = 0; i < call.args.size(); ++i) line += (i ? ", " : "") + call.args[i].describe();
+    lines.push_back(line + ")");
+  }
+  host.clearCalls();
+  return lines;
+}
+
 }  // namespace tanvel::testing

@@ -31,4 +31,8 @@ void registerHostTable(engine::ScriptedJniHost& host);
 // The scripted host of the bridge, installed fresh with the whole table.
 engine::ScriptedJniHost& freshHostWithTable();
 
+// The host's recorded calls as "name(arg, arg)" lines (floats to six
+// significant digits), oldest first; the record is then emptied.
+std::vector<std::string> takeCallLines(engine::ScriptedJniHost& host);
+
 }  // namespace tanvel::testing

@@ -59,16 +59,7 @@ class XianLayerTest : public ::testing::Test {
   }
   void TearDown() override { TanvelAudioEngine::resetForTests(); }
 
-  Calls take() {
-    Calls out;
-    for (const auto& call : host_->calls()) {
-      std::string line = call.name + "(";
-      for (size_t i = 0; i < call.args.size(); ++i) line += (i ? ", " : "") + call.args[i].describe();
-      out.push_back(line + ")");
-    }
-    host_->clearCalls();
-    return out;
-  }
+  Calls take() { return tanvel::testing::takeCallLines(*host_); }
 
   engine::Node* part() const { return row_->getChildByTag(XianLayer::kTagSoundingPart); }
   engine::Node* spark() const { return row_->getChildByTag(XianLayer::kTagSpark); }
