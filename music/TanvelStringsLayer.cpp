@@ -14,6 +14,7 @@
 #include "engine/time/CompositeActions.h"
 #include "engine/time/InstantActions.h"
 #include "engine/time/IntervalActions.h"
+#include "music/PlayerRules.h"
 #include "music/XianConstants.h"
 #include "music/XianPitch.h"
 
@@ -23,8 +24,7 @@ using engine::Rect;
 using engine::Size;
 using engine::Vec2;
 
-// The bridges stand at this share of the width; the tips start there too.
-constexpr float kBridgeShare = 0.666666f;
+constexpr float kBridgeShare = TanvelStringsLayer::kBridgeShare;
 // The red mark sits a hair left of the green hint, as it always has.
 constexpr float kWrongMarkShare = 0.6666f;
 constexpr float kTipWidthShare = 0.3333f;
@@ -49,7 +49,6 @@ constexpr float kHintGrownScale = 1.8f;
 // A struck string's highlighted note turns plain again after this.
 constexpr float kHighlightHold = 0.2f;
 
-const char* const kSkillFingerShake = "Finger shake";
 const char* const kSkillSlideUp = "Slide Up";
 const char* const kSkillSlideDown = "Slide Down";
 
@@ -106,10 +105,6 @@ SharedTables& tables() {
   static SharedTables shared;
   return shared;
 }
-
-bool isString(int string) { return string >= 0 && string < TanvelStringsLayer::kStringCount; }
-
-size_t at(int string) { return static_cast<size_t>(string); }
 
 const KeyRow& keyRow(int fifths) {
   const int row = fifths - kKeyRowFifthsMin;
@@ -174,8 +169,7 @@ TanvelStringsLayer::StringRange TanvelStringsLayer::stringRangeFor(int melodySpa
   // The narrow strings hide 0..4, so every note the player waits for must
   // lie above them or practice would stall on it.
   for (const SongBook* note : notes) {
-    if (note->note == 0) continue;
-    if (bothHands && note->voiceTrack != 0) continue;
+    if (isRest(*note) || (bothHands && isAccompaniment(*note))) continue;
     if (note->xian < kNarrow.first) return kWide;
   }
   return kNarrow;
@@ -462,16 +456,18 @@ void TanvelStringsLayer::playNoteWith(SongBook* note) {
   const int s = note->xian;
   const float ratio = pressedRatio(s, static_cast<int>(note->note) - noteOnStr(s));
   TanvelAudioEngine* voices = TanvelAudioEngine::getInstance();
-  if (note->skill == kSkillFingerShake) {
+  if (isFingerShake(*note)) {
     voices->playTanvelNote(s, ratio, note->volume, 0, 0, TanvelAudioEngine::kPlayTremolo);
     voices->fadeOutTanvelNote(s, note->durationTime);
     return;
   }
-  const int direction = slideDirectionOf(note->skill);
-  const int type = direction > 0   ? TanvelAudioEngine::kPlayBendUp
-                   : direction < 0 ? TanvelAudioEngine::kPlayPressRelease
-                                   : TanvelAudioEngine::kPlayPluck;
-  voices->playTanvelNote(s, ratio, note->volume, 0, 0, type);
+  voices->playTanvelNote(s, ratio, note->volume, 0, 0, voiceTypeFor(slideDirectionOf(note->skill)));
+}
+
+int TanvelStringsLayer::voiceTypeFor(int slideDirection) {
+  if (slideDirection > 0) return TanvelAudioEngine::kPlayBendUp;
+  if (slideDirection < 0) return TanvelAudioEngine::kPlayPressRelease;
+  return TanvelAudioEngine::kPlayPluck;
 }
 
 // ---- tips
@@ -570,9 +566,18 @@ void TanvelStringsLayer::moveSliderToMark(int string, int offset, bool thenRest,
       {toMark, engine::Delay::create(kSliderSnap), engine::MoveTo::create(restSeconds, {kSliderRestX, y})}));
 }
 
-void TanvelStringsLayer::glideSliderToRest(int string) {
+void TanvelStringsLayer::slideWithPluck(int string) {
   engine::Node* bar = slider(string);
-  if (!bar) return;
-  bar->stopAllActions();
-  bar->runAction(engine::MoveTo::create(tables().slideDuration[at(string)], {kSliderRestX, bar->getPositionY()}));
+  if (!bar || !getChildByTag(kTagTip + string)) return;
+  const size_t s = at(string);
+  const int offset = tables().pressOffset[s];
+  const float seconds = tables().slideDuration[s];
+  if (tables().slideDirection[s] < 0) {
+    engine::log("2-slide down pitch: %f, offset: %d", static_cast<double>(pitchRatio[s]), offset);
+    bar->stopAllActions();
+    bar->runAction(engine::MoveTo::create(seconds, {kSliderRestX, bar->getPositionY()}));
+  } else if (tables().slideDirection[s] > 0) {
+    engine::log("slide up pitch: %f, offset: %d", static_cast<double>(pitchRatio[s]), offset);
+    moveSliderToMark(string, offset, true, seconds - 2 * kSliderSnap);
+  }
 }

@@ -44,6 +44,8 @@ class TanvelStringsLayer : public engine::Layer {
   static constexpr int kWobbleActionTag = 0;
 
   static constexpr int kStringCount = 21;
+  // The bridges stand at this share of the width; the hint starts there too.
+  static constexpr float kBridgeShare = 0.666666f;
   static constexpr float kSliderRestX = 96.0f;
   static constexpr int kNoteIconsPerSet = 72;
 
@@ -158,8 +160,11 @@ class TanvelStringsLayer : public engine::Layer {
   void storeTouch(const engine::Touch* touch);
   std::vector<engine::Vec2> storedPositions(const engine::RefDictionary& positions) const;
   void setPartColor(int string, const engine::Color3B& color);
+  // The voice engine's kind of note for a slide direction.
+  static int voiceTypeFor(int slideDirection);
+  // A hinted slide shows on the slider as its string sounds.
+  void slideWithPluck(int string);
   void moveSliderToMark(int string, int offset, bool thenRest, float restSeconds);
-  void glideSliderToRest(int string);
   float pressedRatio(int string, int offset) const;
   engine::Vec2 local(const engine::Vec2& world) const;
   engine::Node* rightPart(int string) const;
@@ -168,6 +173,8 @@ class TanvelStringsLayer : public engine::Layer {
   bool isShown(int string) const;
   // Writable for a shake's start; valid strings only.
   static int64_t& sharedShakeStartMs(int string);
+  static bool isString(int string) { return string >= 0 && string < kStringCount; }
+  static size_t at(int string) { return static_cast<size_t>(string); }
   void removeTips(int string);
 
   engine::Size visibleSize;

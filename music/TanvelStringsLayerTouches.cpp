@@ -21,7 +21,6 @@ namespace {
 
 using engine::Vec2;
 
-constexpr float kBridgeShare = 0.666666f;
 // Touches that begin this far left of the bridges (one string spacing more)
 // are taps in the left area.
 constexpr float kLeftAreaShare = 0.6666f;
@@ -37,10 +36,6 @@ constexpr int kPluckWobbles = 10;
 constexpr int kRubMarkSpread = 4;
 
 const engine::Color3B kTouchedGrey{155, 155, 155};
-
-size_t at(int string) { return static_cast<size_t>(string); }
-
-bool isString(int string) { return string >= 0 && string < TanvelStringsLayer::kStringCount; }
 
 std::string touchKey(const engine::Touch* touch) {
   char key[16];
@@ -230,26 +225,9 @@ void TanvelStringsLayer::finishedAction(engine::Node* part, float restY) {
 
 void TanvelStringsLayer::playSoundOfStr(int string) {
   if (!isString(string)) return;
-  const size_t s = at(string);
-  const int direction = getSlideDirection(string);
-  const int offset = getPressOffset(string);
-  const float seconds = getSlideDuration(string);
-
-  // A hinted slide shows on the slider as the string sounds.
-  if (getChildByTag(kTagTip + string) && slider(string)) {
-    if (direction < 0) {
-      engine::log("2-slide down pitch: %f, offset: %d", static_cast<double>(pitchRatio[s]), offset);
-      glideSliderToRest(string);
-    } else if (direction > 0) {
-      engine::log("slide up pitch: %f, offset: %d", static_cast<double>(pitchRatio[s]), offset);
-      moveSliderToMark(string, offset, true, seconds - 2 * 0.016f);
-    }
-  }
-
-  const int type = direction > 0   ? TanvelAudioEngine::kPlayBendUp
-                   : direction < 0 ? TanvelAudioEngine::kPlayPressRelease
-                                   : TanvelAudioEngine::kPlayPluck;
-  TanvelAudioEngine::getInstance()->playTanvelNote(string, pitchRatio[s], 1.0f, seconds, offset, type);
+  slideWithPluck(string);
+  TanvelAudioEngine::getInstance()->playTanvelNote(string, pitchRatio[at(string)], 1.0f, getSlideDuration(string),
+                                                   getPressOffset(string), voiceTypeFor(getSlideDirection(string)));
   if (delegate) delegate->tapStr(string);
   if (engine::Sprite* picture = notePicture(string)) {
     picture->setTextureByName(noteIconStringWith(static_cast<char>(string), true));

@@ -13,28 +13,18 @@
 #include "engine/jni/ScriptedJniHost.h"
 #include "engine/render/NineSliceSprite.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/Files.h"
 #include "engine/testing/Harness.h"
 #include "music/XianPitch.h"
 #include "tests/app/ScriptedHostTable.h"
+#include "tests/music/StringsTestSupport.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 
 constexpr float kBridgeX = 720 * 0.666666f;
-
-std::string pictureOf(const engine::Node* node) {
-  const engine::Texture* texture = nullptr;
-  if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node)) texture = sprite->getTexture();
-  if (const auto* slice = dynamic_cast<const engine::NineSliceSprite*>(node)) texture = slice->getTexture();
-  if (!texture) return "";
-  const std::string& path = texture->getPath();
-  return path.substr(path.find_last_of('/') + 1);
-}
 
 SongBook* makeNote(int xian, int pitch, const char* skill = "", float seconds = 0.5f) {
   auto* note = new SongBook();
@@ -57,10 +47,7 @@ class TanvelStringsLayerTest : public ::testing::Test, public TanvelStringsLayer
 
   void build(int count, int first, float inset) {
     harness_.reset();
-    for (const char* folder : {"Pic/TanvelScenePic", "Pic/TanvelScenePic/yinfu", "Pic/TanvelScenePic/tanvel",
-                               "Pic/TanvelScenePic/staff_xian"}) {
-      engine::Files::instance().addSearchPath(folder);
-    }
+    addStringPictureFolders();
     host_ = &tanvel::testing::freshHostWithTable();
     TanvelAudioEngine::resetForTests();
     TanvelAudioEngine::getInstance();
@@ -377,12 +364,7 @@ TEST_F(TanvelStringsLayerTest, SongNotesSoundByTheirTechniqueWithoutPreparingThe
   build(21, 0, 0);
   layer_->playNoteWith(makeNote(7, 55, "Finger shake", 0.5f));
   take();
-  harness_.step(29);
-  EXPECT_EQ(take(), Calls{});
-  harness_.step(2);
-  const Calls fading = take();
-  ASSERT_FALSE(fading.empty());
-  EXPECT_EQ(fading.front().rfind("setSoundVolume(1, ", 0), 0u) << fading.front();
+  expectFadeAfter(harness_, 28, 1, [this] { return take(); });
 }
 
 // ---- tips
@@ -658,12 +640,7 @@ TEST_F(TanvelStringsLayerTest, ATimedShakeRingsItsTimeWhateverTheFinger) {
   EXPECT_EQ(TanvelStringsLayer::getShakeStartMs(5), 0);
   harness_.touchUp(1, 620, lineY(5));
   EXPECT_EQ(take(), Calls({"stopSound(-1)", "stopSound(-1)"}));
-  harness_.step(89);
-  EXPECT_EQ(take(), Calls{});
-  harness_.step(4);
-  const Calls fading = take();
-  ASSERT_FALSE(fading.empty());
-  EXPECT_EQ(fading.front().rfind("setSoundVolume(1, ", 0), 0u) << fading.front();
+  expectFadeAfter(harness_, 88, 1, [this] { return take(); });
 
   // A sustained shake after it starts its own clock, so its quick stop is a
   // pluck again.

@@ -11,39 +11,23 @@
 #include "engine/base/Ref.h"
 #include "engine/jni/ScriptedJniHost.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/Files.h"
 #include "engine/testing/Harness.h"
 #include "music/XianConstants.h"
 #include "tests/app/ScriptedHostTable.h"
+#include "tests/music/StringsTestSupport.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// The asset folders that hold the row's pictures, as the app registers them.
-void addRowPictureFolders() {
-  for (const char* folder : {"Pic/TanvelScenePic", "Pic/TanvelScenePic/yinfu", "Pic/TanvelScenePic/tanvel",
-                             "Pic/TanvelScenePic/staff_xian"}) {
-    engine::Files::instance().addSearchPath(folder);
-  }
-}
-
-std::string pictureOf(const engine::Node* node) {
-  const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
-  if (!sprite || !sprite->getTexture()) return "";
-  const std::string& path = sprite->getTexture()->getPath();
-  return path.substr(path.find_last_of('/') + 1);
-}
 
 // Rows stand in a scene at y 600 (string 5) and 660 (string 6), so string 5's
 // line is at y 630 on screen; the frame is 720 units wide, the bridge at 432.
 class XianLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    addRowPictureFolders();
+    addStringPictureFolders();
     host_ = &tanvel::testing::freshHostWithTable();
     TanvelAudioEngine::resetForTests();
     TanvelAudioEngine::getInstance();
@@ -331,7 +315,7 @@ TEST(XianLayerRulesTest, NotePictureNamesTheOpenNoteOfEveryStringInEveryKey) {
 
   // Every key, string and slider step names a picture that exists.
   engine::testing::Harness harness;
-  addRowPictureFolders();
+  addStringPictureFolders();
   for (int key = 0; key <= 9; ++key) {
     for (int xian = 0; xian <= 20; ++xian) {
       for (int step = 0; step <= 3; ++step) {
