@@ -55,18 +55,6 @@ ClassicInstrument::~ClassicInstrument() { touchPoints->release(); }
 
 // ---- building
 
-void ClassicInstrument::buildStrings() {
-  resetXians();
-  addTanvel();
-  changeUI();
-}
-
-void ClassicInstrument::tuneAndLabel() {
-  yinjieWithSound();
-  changeSoundXishu();
-  showNoviceTips();
-}
-
 void ClassicInstrument::resetXians() {
   const ClassicXianTable& table = ClassicXianTable::shared();
   for (int s = 0; s < kTanvelStringCount; ++s) {
@@ -83,19 +71,6 @@ void ClassicInstrument::resetXians() {
     setXianWithTag(kTagRightHalf + s, false);
     if (engine::Node* spark = child(kTagSpark + s)) spark->setVisible(false);
   }
-}
-
-void ClassicInstrument::rebuild(int newTuning, bool newSkillOn, bool newNoviceOn) {
-  skillOn = newSkillOn;
-  noviceOn = newNoviceOn;
-  addTanvel();
-  changeUI();
-  if (newTuning != tuning) {
-    tuning = newTuning;
-    yinjieWithSound();
-    changeSoundXishu();
-  }
-  showNoviceTips();
 }
 
 void ClassicInstrument::addTanvel() {
@@ -195,16 +170,6 @@ void ClassicInstrument::initNoviceTips(int xian) {
   baseLayer_->removeChildByTag(kTagNoviceLabel + xian);
   placePicture(engine::Sprite::create(getTipLabel(xian)), kTagNoviceLabel + xian, kZNoviceLabel,
                bridgePosition(xian), Vec2::ANCHOR_MIDDLE);
-}
-
-void ClassicInstrument::showNoviceTips() {
-  for (int s = 0; s < kTanvelStringCount; ++s) {
-    if (noviceOn) {
-      initNoviceTips(s);
-    } else {
-      baseLayer_->removeChildByTag(kTagNoviceLabel + s);
-    }
-  }
 }
 
 const std::string& ClassicInstrument::getFlashLabel(int index) const {

@@ -69,15 +69,9 @@ class ClassicInstrument : public engine::Ref {
   bool isSkillOn() const { return skillOn; }
   bool isNoviceOn() const { return noviceOn; }
 
-  // The instrument's part of the home's build, around the home's own menu:
-  // every string at rest, then bridges, strings and background; after the
-  // menu, the labels and tables of the tuning and the novice labels.
-  void buildStrings();
-  void tuneAndLabel();
-  // The host's settings changed and the home stays classic: every string
-  // back at rest first, then the rebuild with the new settings.
+  // Every string back at rest: open pitch, not pressed, no tremolo, both
+  // halves white, no spark. The home does this before it builds or rebuilds.
   void resetXians();
-  void rebuild(int newTuning, bool newSkillOn, bool newNoviceOn);
 
   // Layout and tables.
   void addTanvel();
@@ -85,8 +79,6 @@ class ClassicInstrument : public engine::Ref {
   void yinjieWithSound();
   void changeSoundXishu();
   void initNoviceTips(int xian);
-  // Novice labels on every bridge, or none, as noviceOn says.
-  void showNoviceTips();
 
   // Touch handlers: the home's all-at-once listener passes its events here.
   void onTouchesBegan(const std::vector<engine::Touch*>& touches);

@@ -2,6 +2,8 @@
 
 #include "home/TanvelHomeShell.h"
 
+class NewHomeStringStack;
+
 namespace engine {
 class MenuItemSprite;
 class RefDictionary;
@@ -32,6 +34,7 @@ class TanvelScene_New : public TanvelHomeShell {
   // The creation dictionary is not read: no song is passed to a home.
   static engine::Scene* createScene(engine::RefDictionary* creation = nullptr);
   static TanvelScene_New* create();
+  ~TanvelScene_New() override;
 
   void onSettingTanvelEnd(engine::Ref* object) override;
 
@@ -57,6 +60,8 @@ class TanvelScene_New : public TanvelHomeShell {
   bool areMenusShown() const { return menusShown; }
   float getMenuIdleTime() const { return menuIdleTime; }
   int getTimbre() const { return timbre; }
+  // The rows and the strip gestures, once the home is built (null before).
+  NewHomeStringStack* getStringStack() const { return stringStack; }
 
  protected:
   const char* className() const override { return "TanvelScene_New"; }
@@ -79,4 +84,5 @@ class TanvelScene_New : public TanvelHomeShell {
   bool menusShown = true;
   float menuOpenX = 0.0f;
   engine::MenuItemSprite* foldButton = nullptr;  // in the panel's menu, which lives as long as the home
+  NewHomeStringStack* stringStack = nullptr;     // retained; TanvelScene_NewStrings.cpp
 };

@@ -2,6 +2,8 @@
 
 #include "home/TanvelHomeShell.h"
 
+class ClassicInstrument;
+
 namespace engine {
 class RefDictionary;
 }
@@ -26,6 +28,7 @@ class TanvelScene_iPhone : public TanvelHomeShell {
   // The creation dictionary is not read: no song is passed to a home.
   static engine::Scene* createScene(engine::RefDictionary* creation = nullptr);
   static TanvelScene_iPhone* create();
+  ~TanvelScene_iPhone() override;
 
   void onSettingTanvelEnd(engine::Ref* object) override;
 
@@ -51,6 +54,8 @@ class TanvelScene_iPhone : public TanvelHomeShell {
   void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
 
   bool isNoviceOn() const { return noviceOn; }
+  // The strings, once the home is built (null before).
+  ClassicInstrument* getInstrument() const { return instrument; }
 
  protected:
   const char* className() const override { return "TanvelScene_iPhone"; }
@@ -66,5 +71,10 @@ class TanvelScene_iPhone : public TanvelHomeShell {
   // The novice labels on the bridges when the host asks for them; none else.
   void applyNoviceTips();
 
+  // The strings on the base layer (TanvelScene_iPhoneInstrument.cpp), made
+  // with the home's current settings handed on at every use.
+  ClassicInstrument* instrumentInTune();
+
   bool noviceOn = false;
+  ClassicInstrument* instrument = nullptr;  // retained
 };
