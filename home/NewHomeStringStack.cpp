@@ -127,7 +127,12 @@ void NewHomeStringStack::resetTips() {
 }
 
 void NewHomeStringStack::updateStaves(int tuning) {
-  forEachRow([tuning](XianLayer* row) { row->updateStave(tuning); });
+  // A re-keyed row builds its slider anew; it keeps the stretch of the
+  // spacing the user left.
+  forEachRow([this, tuning](XianLayer* row) {
+    row->updateStave(tuning);
+    row->setPitchHeight(xianDistance);
+  });
 }
 
 float NewHomeStringStack::lowestContainerY() const { return baseXianLayerHeight - maxXianLayerHeight; }

@@ -8,6 +8,7 @@
 #include "app/TanvelAudioEngine.h"
 #include "app/TanvelSceneManager.h"
 #include "challenge/ChallengeManager.h"
+#include "home/ClassicXianTable.h"
 #include "tests/app/ScriptedHostTable.h"
 
 namespace tanvel::testing {
@@ -19,6 +20,7 @@ void resetAppState() {
   PlatformUtils::getInstance()->resetForTests();
   AttachmentEngine::getInstance()->resetForTests();
   ChallengeManager::resetForTests();
+  ClassicXianTable::resetForTests();
 }
 
 std::string render(const engine::ScriptedJniHost::Call& call) {

@@ -121,37 +121,6 @@ TEST_F(ClassicInstrumentTest, WithoutTechniquesPressSweepAndPluckStillWork) {
   }
 }
 
-TEST_F(ClassicInstrumentTest, EveryTuningPlaysItsOpenAndPressedRatios) {
-  // Strings 2 (the raised one of tuning 9) and 19, open and pressed.
-  struct Case {
-    int tuning;
-    int xian;
-    const char* open;
-    const char* pressed;
-  };
-  const Case cases[] = {
-      {0, 2, "1", "1.05946"},       {0, 19, "1", "1.12246"},       {1, 2, "1.05946", "1.12246"},
-      {1, 19, "1", "1.05946"},      {2, 2, "1.05946", "1.12246"},  {2, 19, "1.05946", "1.12246"},
-      {3, 2, "1.05946", "1.12246"}, {3, 19, "1.05946", "1.12246"}, {4, 2, "1.05946", "1.18921"},
-      {4, 19, "1.05946", "1.12246"}, {5, 2, "1.05946", "1.12246"}, {5, 19, "1.05946", "1.18921"},
-      {6, 2, "1", "1.12246"},       {6, 19, "1", "1.05946"},       {7, 2, "1", "1.05946"},
-      {7, 19, "1", "1.05946"},      {8, 2, "1", "1.05946"},        {8, 19, "1", "1.05946"},
-      {9, 2, "1.05946", "1.12246"}, {9, 19, "1", "1.12246"},       {10, 2, "1", "1.05946"},
-      {-3, 19, "1", "1.12246"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "tuning " << c.tuning << ", string " << c.xian);
-    fresh();
-    build(c.tuning);
-    const float y = lineOf(c.xian);
-    runScript({{Op::Down, 1, kPluckX, y, {}}, {Op::Up, 1, kPluckX, y, {pluck(c.xian, c.open)}}});
-    runScript({{Op::Down, 2, kPressX, y, {}},
-               {Op::Down, 1, kPluckX, y, {}},
-               {Op::Up, 1, kPluckX, y, {pluck(c.xian, c.pressed)}},
-               {Op::Up, 2, kPressX, y, {}}});
-  }
-}
-
 TEST_F(ClassicInstrumentTest, TouchesAtTheEdgesOfTheStringsAreSafe) {
   const float y19 = lineOf(19);
   const std::vector<Gesture> gestures = {

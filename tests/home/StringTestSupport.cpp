@@ -22,8 +22,11 @@ std::string pictureOf(const engine::Node* node) {
 }
 
 std::vector<std::string> VoiceCalls::take() {
+  static const std::set<std::string> kVoiceMethods = {"playSimple",    "setSoundPitch",  "setSoundVolume",
+                                                      "stopSound",     "pauseSoundAll",  "resumeSoundAll"};
   std::vector<std::string> out;
-  for (const auto& call : host_.calls()) {
+  for (const auto& call : host_->calls()) {
+    if (!kVoiceMethods.count(call.name)) continue;
     if (call.name == "setSoundVolume" || call.name == "stopSound") {
       const int id = call.args[0].asInt();
       if (call.name == "setSoundVolume" && fading_.insert(id).second) out.push_back("fade(" + std::to_string(id) + ")");
@@ -33,7 +36,7 @@ std::vector<std::string> VoiceCalls::take() {
     for (size_t i = 0; i < call.args.size(); ++i) line += (i ? ", " : "") + call.args[i].describe();
     out.push_back(line + ")");
   }
-  host_.clearCalls();
+  host_->clearCalls();
   return out;
 }
 

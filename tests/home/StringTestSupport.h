@@ -19,16 +19,17 @@ void addManifestSearchPaths();
 // The picture a sprite shows ("" for none): the file name without its folder.
 std::string pictureOf(const engine::Node* node);
 
-// The voice commands the host received, as "name(arg, ...)". A fade shows as
+// The voice commands the host received (and no other call), as
+// "name(arg, ...)". A fade shows as
 // one "fade(id)" in the step it begins; its later volume steps and the stop at
 // its end are left out, so a script reads as what the player did.
 class VoiceCalls {
  public:
-  explicit VoiceCalls(engine::ScriptedJniHost& host) : host_(host) {}
+  explicit VoiceCalls(engine::ScriptedJniHost& host) : host_(&host) {}
   std::vector<std::string> take();
 
  private:
-  engine::ScriptedJniHost& host_;
+  engine::ScriptedJniHost* host_;
   std::set<int> fading_;
 };
 
