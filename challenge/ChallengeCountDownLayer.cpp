@@ -3,10 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "challenge/SwallowAllTouches.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListener.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/time/CompositeActions.h"
@@ -21,13 +20,12 @@ std::string digitPicture(int digit) { return "pic_countdown_" + std::to_string(d
 }  // namespace
 
 ChallengeCountDownLayer* ChallengeCountDownLayer::create() {
-  return engine::twoPhaseCreate(new ChallengeCountDownLayer, [](ChallengeCountDownLayer* layer) {
-    return layer->init();
-  });
+  return engine::twoPhaseCreate(new ChallengeCountDownLayer,
+                                [](ChallengeCountDownLayer* layer) { return layer->init(); });
 }
 
-ChallengeCountDownLayer* ChallengeCountDownLayer::createLayer(ChallengeCountDownLayerDelegate* delegate,
-                                                              float seconds, int tag) {
+ChallengeCountDownLayer* ChallengeCountDownLayer::createLayer(ChallengeCountDownLayerDelegate* delegate, float seconds,
+                                                              int tag) {
   ChallengeCountDownLayer* layer = create();
   if (!layer) return nullptr;
   layer->delegate = delegate;
@@ -47,10 +45,7 @@ int ChallengeCountDownLayer::digitCrossed(float before, float after) {
 bool ChallengeCountDownLayer::init() {
   if (!engine::Layer::init()) return false;
   visibleSize = engine::Director::instance().getVisibleSize();
-  engine::TouchOneByOneListener* listener = engine::TouchOneByOneListener::create();
-  listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-  engine::EventDispatcher::instance().addListener(listener, this);
+  swallowAllTouches(this, [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); });
   return true;
 }
 

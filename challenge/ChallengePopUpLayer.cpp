@@ -4,12 +4,11 @@
 #include "app/ServiceSettings.h"
 #include "app/SpriteWeb.h"
 #include "challenge/DataChallengeSummary.h"
+#include "challenge/SwallowAllTouches.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
 #include "engine/base/RetainScope.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListener.h"
 #include "engine/render/Label.h"
 #include "engine/render/Menu.h"
 #include "engine/render/MenuItem.h"
@@ -43,10 +42,7 @@ constexpr uint8_t kFooterOpacity = 77;
 bool ChallengePopUpLayer::init() {
   if (!engine::Layer::init()) return false;
   visibleSize = engine::Director::instance().getVisibleSize();
-  engine::TouchOneByOneListener* listener = engine::TouchOneByOneListener::create();
-  listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); };
-  engine::EventDispatcher::instance().addListener(listener, this);
+  swallowAllTouches(this, [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); });
   return true;
 }
 
@@ -153,8 +149,7 @@ engine::Label* ChallengePopUpLayer::addFooter() {
   return footer;
 }
 
-void ChallengePopUpLayer::addRewardItemRow(const DataChallengeRewardItem& item, float pictureX, float textX,
-                                           float top,
+void ChallengePopUpLayer::addRewardItemRow(const DataChallengeRewardItem& item, float pictureX, float textX, float top,
                                            std::function<void(engine::Ref*, const std::string&)> openLink) {
   if (SpriteWeb* picture = SpriteWeb::spriteWithFile(kCouponPicture)) {
     picture->setImageWith(item.icon, kCouponPicture, kCouponPicture);
@@ -190,4 +185,9 @@ void ChallengePopUpLayer::addRewardItemRow(const DataChallengeRewardItem& item, 
 void ChallengePopUpLayer::openLink(const std::string& url) {
   if (url.empty()) return;
   PlatformUtils::getInstance()->transToShortLink(url);
+}
+
+engine::RefArray* ChallengePopUpLayer::retainedOrNull(engine::RefArray* array) {
+  if (array) array->retain();
+  return array;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/Create.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
 
@@ -59,6 +60,17 @@ class ChallengePopUpLayer : public engine::Layer {
   // init, the title and the size, then the frame; false when the dialog
   // cannot be built (the frame picture is missing).
   bool initWithFrame(const std::string& title, const engine::Size& size);
+  // The subclasses' createLayer: the frame, then `fill` (the subclass's own
+  // data and contents); autoreleased, or null with nothing leaked when the
+  // frame cannot be built.
+  template <class Dialog, class Fill>
+  static Dialog* createWithFrame(Dialog* dialog, const std::string& title, const engine::Size& size, Fill fill) {
+    return engine::twoPhaseCreate(dialog, [&](Dialog* built) {
+      if (!built->initWithFrame(title, size)) return false;
+      fill(built);
+      return true;
+    });
+  }
   bool addUIElements();
 
   // A button of one picture (normal and pressed), in `menu`; pressing it runs
@@ -69,6 +81,8 @@ class ChallengePopUpLayer : public engine::Layer {
   std::function<void(engine::Ref*)> guarded(std::function<void(engine::Ref*)> press);
   engine::MenuItem* addButton(engine::Menu* menu, const std::string& picture, const engine::Vec2& anchor,
                               const engine::Vec2& position, std::function<void(engine::Ref*)> press);
+  // The array with one more reference, or null.
+  static engine::RefArray* retainedOrNull(engine::RefArray* array);
   // Element i of an array of engine::RefString; "" for anything else.
   static const std::string& textAt(const engine::RefArray* texts, long i);
   // The footer of the rules dialogs, at a fixed place near the panel's bottom.

@@ -14,16 +14,10 @@ constexpr float kRuleFontSize = 28;
 
 ChallengeRankRuleLayer* ChallengeRankRuleLayer::createLayer(const std::string& title, const engine::Size& size,
                                                             engine::RefArray* rules) {
-  auto* dialog = new ChallengeRankRuleLayer;
-  if (!dialog->initWithFrame(title, size)) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->ruleArr = rules;
-  if (rules) rules->retain();
-  dialog->addContents();
-  dialog->autorelease();
-  return dialog;
+  return createWithFrame(new ChallengeRankRuleLayer, title, size, [rules](ChallengeRankRuleLayer* built) {
+    built->ruleArr = retainedOrNull(rules);
+    built->addContents();
+  });
 }
 
 ChallengeRankRuleLayer::~ChallengeRankRuleLayer() {
@@ -35,8 +29,8 @@ void ChallengeRankRuleLayer::addContents() {
   for (long i = 0; i < rules; ++i) {
     const float top = panelSize.height - kFirstRuleDrop - kRuleHeight * static_cast<float>(i);
     addText(panel, std::to_string(i + 1) + ". ", kRuleFontSize, engine::Vec2(0, 1), engine::Vec2(kNumberX, top));
-    engine::Label* rule = addText(panel, textAt(ruleArr, i), kRuleFontSize, engine::Vec2(0, 1),
-                                  engine::Vec2(kRuleX, top));
+    engine::Label* rule =
+        addText(panel, textAt(ruleArr, i), kRuleFontSize, engine::Vec2(0, 1), engine::Vec2(kRuleX, top));
     rule->setDimensions(kRuleBox.width, kRuleBox.height);
   }
   addFooter();

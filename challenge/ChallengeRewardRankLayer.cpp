@@ -27,16 +27,9 @@ constexpr const char* kConfirmButton = "btn_popup_confirm.png";
 
 }  // namespace
 
-ChallengeRewardRankLayer* ChallengeRewardRankLayer::createLayer(const std::string& title,
-                                                                const engine::Size& size) {
-  auto* dialog = new ChallengeRewardRankLayer;
-  if (!dialog->initWithFrame(title, size)) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->addContents();
-  dialog->autorelease();
-  return dialog;
+ChallengeRewardRankLayer* ChallengeRewardRankLayer::createLayer(const std::string& title, const engine::Size& size) {
+  return createWithFrame(new ChallengeRewardRankLayer, title, size,
+                         [](ChallengeRewardRankLayer* built) { built->addContents(); });
 }
 
 void ChallengeRewardRankLayer::addContents() {

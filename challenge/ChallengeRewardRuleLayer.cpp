@@ -16,16 +16,10 @@ constexpr float kTextX = 100;
 
 ChallengeRewardRuleLayer* ChallengeRewardRuleLayer::createLayer(const std::string& title, const engine::Size& size,
                                                                 engine::RefArray* rules) {
-  auto* dialog = new ChallengeRewardRuleLayer;
-  if (!dialog->initWithFrame(title, size)) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->ruleArr = rules;
-  if (rules) rules->retain();
-  dialog->addContents();
-  dialog->autorelease();
-  return dialog;
+  return createWithFrame(new ChallengeRewardRuleLayer, title, size, [rules](ChallengeRewardRuleLayer* built) {
+    built->ruleArr = retainedOrNull(rules);
+    built->addContents();
+  });
 }
 
 ChallengeRewardRuleLayer::~ChallengeRewardRuleLayer() {

@@ -36,15 +36,10 @@ constexpr float kGetRewardY = 48;
 
 ChallengeRewardSignLayer* ChallengeRewardSignLayer::createLayer(const std::string& title, const engine::Size& size,
                                                                 ChallengeRewardSignLayerDeleagte* delegate) {
+  // The owner is stored before the frame, which does not read it.
   auto* dialog = new ChallengeRewardSignLayer;
   dialog->delegate = delegate;
-  if (!dialog->initWithFrame(title, size)) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->addContents();
-  dialog->autorelease();
-  return dialog;
+  return createWithFrame(dialog, title, size, [](ChallengeRewardSignLayer* built) { built->addContents(); });
 }
 
 void ChallengeRewardSignLayer::addContents() {
@@ -62,6 +57,7 @@ void ChallengeRewardSignLayer::addContents() {
     void (ChallengeRewardSignLayer::*press)(engine::Ref*);
     engine::Label** stateLabel;
   };
+  // clang-format off
   const Card cards[] = {
       {"bg_reward_check_1.png", {0, 1}, {kCardSideInset, top}, kBasicTitle, {255, 255, 255, 255},
        summary ? summary->loginRewardNormal : 0, &ChallengeRewardSignLayer::onReceivedNormal, &basicStateLabel},
@@ -70,6 +66,7 @@ void ChallengeRewardSignLayer::addContents() {
       {"bg_reward_check_3.png", {1, 1}, {width - kCardSideInset, top}, kExtraTitle, {255, 217, 0, 255},
        summary ? summary->loginRewardThird : 0, &ChallengeRewardSignLayer::onReceivedExtra2, &extra2StateLabel},
   };
+  // clang-format on
 
   for (const Card& card : cards) {
     engine::MenuItem* item = addButton(closeMenu, card.picture, card.anchor, card.position,

@@ -20,15 +20,10 @@ constexpr const char* kNumberFont = "normal.fnt";
 
 ChallengeStartTipsLayer* ChallengeStartTipsLayer::createLayer(const std::string& title, const engine::Size& size,
                                                               ChallengeStartTipsLayerDeleagte* delegate) {
+  // The owner is stored before the frame, which does not read it.
   auto* dialog = new ChallengeStartTipsLayer;
   dialog->delegate = delegate;
-  if (!dialog->initWithFrame(title, size)) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->addContents();
-  dialog->autorelease();
-  return dialog;
+  return createWithFrame(dialog, title, size, [](ChallengeStartTipsLayer* built) { built->addContents(); });
 }
 
 void ChallengeStartTipsLayer::addContents() {

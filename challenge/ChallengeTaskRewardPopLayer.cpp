@@ -14,9 +14,9 @@ constexpr const char* kConfirmButton = "btn_popup_confirm.png";
 constexpr float kTickX = 63;
 constexpr float kTaskX = 88;
 constexpr float kTextX = 48;
-constexpr float kTaskDrop = 126;     // first task line below the panel's top edge
-constexpr float kHeaderDrop = 136;   // the header, below the top, after the tasks
-constexpr float kRewardDrop = 190;   // first reward line, likewise
+constexpr float kTaskDrop = 126;    // first task line below the panel's top edge
+constexpr float kHeaderDrop = 136;  // the header, below the top, after the tasks
+constexpr float kRewardDrop = 190;  // first reward line, likewise
 constexpr float kLineFontSize = 28;
 constexpr float kHeaderFontSize = 24;
 constexpr float kMoreTasksY = 132;
@@ -36,16 +36,12 @@ ChallengeTaskRewardPopLayer* ChallengeTaskRewardPopLayer::createLayer(engine::Re
                                                                       engine::RefArray* rewards) {
   const long taskCount = tasks ? tasks->size() : 0;
   const long rewardCount = rewards ? rewards->size() : 0;
-  auto* dialog = new ChallengeTaskRewardPopLayer;
-  if (!dialog->initWithFrame(kTitle, panelSizeFor(taskCount, rewardCount))) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->taskArr = ownCopy(tasks);
-  dialog->rewardArr = ownCopy(rewards);
-  dialog->addContents();
-  dialog->autorelease();
-  return dialog;
+  return createWithFrame(new ChallengeTaskRewardPopLayer, kTitle, panelSizeFor(taskCount, rewardCount),
+                         [tasks, rewards](ChallengeTaskRewardPopLayer* built) {
+                           built->taskArr = ownCopy(tasks);
+                           built->rewardArr = ownCopy(rewards);
+                           built->addContents();
+                         });
 }
 
 ChallengeTaskRewardPopLayer::~ChallengeTaskRewardPopLayer() {

@@ -28,32 +28,31 @@ constexpr const char* kPictureSize = "&size=120x120";
 }  // namespace
 
 ChallengeToolDescribePopUpLayer* ChallengeToolDescribePopUpLayer::createLayerWithProps(const std::string& title,
-                                                                                         const engine::Size& size,
-                                                                                         engine::RefArray* props) {
-  auto* dialog = new ChallengeToolDescribePopUpLayer;
-  if (!dialog->initWithFrame(title, size)) {
-    delete dialog;
-    return nullptr;
-  }
+                                                                                       const engine::Size& size,
+                                                                                       engine::RefArray* props) {
+  return createWithFrame(new ChallengeToolDescribePopUpLayer, title, size,
+                         [props](ChallengeToolDescribePopUpLayer* built) {
+                           built->takeProps(props);
+                           built->addContents();
+                         });
+}
+
+void ChallengeToolDescribePopUpLayer::takeProps(const engine::RefArray* props) {
   // Made with new: the dialog holds the one reference, released with it.
-  dialog->iconArr = new engine::RefArray;
-  dialog->nameArr = new engine::RefArray;
-  dialog->detailArr = new engine::RefArray;
-  if (props) {
-    for (engine::Ref* element : *props) {
-      const auto* prop = dynamic_cast<const ChallengePropData*>(element);
-      if (!prop) {
-        engine::log("ChallengeToolDescribePopUpLayer: an element that is no prop, skipped");
-        continue;
-      }
-      dialog->iconArr->pushBack(engine::RefString::create(std::to_string(prop->icon)));
-      dialog->nameArr->pushBack(engine::RefString::create(prop->title));
-      dialog->detailArr->pushBack(engine::RefString::create(prop->detail));
+  iconArr = new engine::RefArray;
+  nameArr = new engine::RefArray;
+  detailArr = new engine::RefArray;
+  if (!props) return;
+  for (engine::Ref* element : *props) {
+    const auto* prop = dynamic_cast<const ChallengePropData*>(element);
+    if (!prop) {
+      engine::log("ChallengeToolDescribePopUpLayer: an element that is no prop, skipped");
+      continue;
     }
+    iconArr->pushBack(engine::RefString::create(std::to_string(prop->icon)));
+    nameArr->pushBack(engine::RefString::create(prop->title));
+    detailArr->pushBack(engine::RefString::create(prop->detail));
   }
-  dialog->addContents();
-  dialog->autorelease();
-  return dialog;
 }
 
 ChallengeToolDescribePopUpLayer::~ChallengeToolDescribePopUpLayer() {
@@ -79,9 +78,8 @@ void ChallengeToolDescribePopUpLayer::addContents() {
       continue;
     }
     const int attachment = engine::leadingInt(textAt(iconArr, i));
-    picture->setImageWith(ServiceSettings::baseAddress() + "/attachment?id=" + std::to_string(attachment) +
-                              kPictureSize,
-                          local, local);
+    picture->setImageWith(
+        ServiceSettings::baseAddress() + "/attachment?id=" + std::to_string(attachment) + kPictureSize, local, local);
     picture->setTextureRect(engine::Rect(0, 0, kPictureSide, kPictureSide));
     picture->setAnchorPoint(engine::Vec2(0, 1));
     picture->setPosition(kPictureX, rowTop(i));
@@ -95,9 +93,8 @@ void ChallengeToolDescribePopUpLayer::addContents() {
   const float detailDrop = nameArr->empty() ? 0 : kDetailDrop;
   for (long i = 0; i < detailArr->size(); ++i) {
     // No wrapping width: a description keeps the lines it holds.
-    engine::Label* detail =
-        addText(panel, textAt(detailArr, i), kDetailFontSize, engine::Vec2(0, 1),
-                engine::Vec2(textX, rowTop(i) - detailDrop));
+    engine::Label* detail = addText(panel, textAt(detailArr, i), kDetailFontSize, engine::Vec2(0, 1),
+                                    engine::Vec2(textX, rowTop(i) - detailDrop));
     detail->setTextColor(engine::Color4B(kTextColor.r, kTextColor.g, kTextColor.b, kDetailAlpha));
   }
 }

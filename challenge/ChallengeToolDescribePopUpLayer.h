@@ -40,6 +40,7 @@ class ChallengeToolDescribePopUpLayer : public ChallengePopUpLayer {
 
  private:
   ChallengeToolDescribePopUpLayer() = default;
+  void takeProps(const engine::RefArray* props);
   void addContents();
 
   // Parallel arrays of engine::RefString, owned: element i of each is row i.

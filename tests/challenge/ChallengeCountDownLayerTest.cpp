@@ -75,9 +75,9 @@ TEST(ChallengeCountDownDigits, OnlyTheWholePartOfTheOldRemainderPicksTheDigit) {
   };
   const Case cases[] = {
       {3.0f, 2.98f, 3}, {2.0f, 1.99f, 2}, {1.01f, 0.99f, 1},  // each boundary crossed
-      {2.5f, 2.4f, 0},  {3.5f, 3.2f, 0},                     // no boundary
-      {4.1f, 3.9f, 0},                                       // above 3 nothing shows
-      {3.5f, 2.9f, 3},  {2.5f, 0.5f, 2},                     // a long frame shows one digit
+      {2.5f, 2.4f, 0},  {3.5f, 3.2f, 0},                      // no boundary
+      {4.1f, 3.9f, 0},                                        // above 3 nothing shows
+      {3.5f, 2.9f, 3},  {2.5f, 0.5f, 2},                      // a long frame shows one digit
       {1.0f, -0.5f, 1}, {0.9f, 0.0f, 0},  {0.05f, -0.01f, 0},
   };
   for (const Case& c : cases) {
@@ -125,11 +125,11 @@ TEST_F(ChallengeCountDownLayerTest, EachDigitPopsInHoldsAndFadesOutIn0_64Seconds
     float scale;
   };
   const Probe probes[] = {
-      {0.02f, 255, 1.2f},   // faded in
-      {0.08f, 255, 1.0f},   // shrunk to full size
-      {0.5f, 255, 1.0f},    // held
-      {0.02f, 0, 1.0f},     // faded out
-      {0.02f, 0, 1.2f},     // grown back, ready for the next digit
+      {0.02f, 255, 1.2f},  // faded in
+      {0.08f, 255, 1.0f},  // shrunk to full size
+      {0.5f, 255, 1.0f},   // held
+      {0.02f, 0, 1.0f},    // faded out
+      {0.02f, 0, 1.2f},    // grown back, ready for the next digit
   };
   for (const Probe& p : probes) {
     harness.step(1, p.dt);
@@ -147,10 +147,11 @@ TEST_F(ChallengeCountDownLayerTest, StartsAndFrameLengthsDecideWhichDigitsShow) 
   };
   const Case cases[] = {
       {5.0f, {1.5f, 1.0f, 1.0f, 1.0f, 1.0f}, "3@2 2@3 1@4 end@5"},  // nothing while above 3
-      {0.05f, {0.01f}, "end@1"},                                  // ends at once, no digit
-      {3.0f, {1.5f, 1.5f}, "3@1 1@2 end@2"},                      // the 2 is jumped over
-      {3.0f, {0.5f, 2.45f}, "3@1 2@2 end@2"},                     // lands on 0.05: digit and end in one frame
+      {0.05f, {0.01f}, "end@1"},                                    // ends at once, no digit
+      {3.0f, {1.5f, 1.5f}, "3@1 1@2 end@2"},                        // the 2 is jumped over
+      {3.0f, {0.5f, 2.45f}, "3@1 2@2 end@2"},                       // lands on 0.05: digit and end in one frame
       {1.05f, {0.06f, 0.5f, 0.4f}, "1@1 end@3"},
+      {1.5f, {0.45f, 1.0f}, "1@2 end@2"},  // crosses 1.0 down to 0.05: the 1 starts as it ends
   };
   for (const Case& c : cases) {
     owner.tags.clear();

@@ -21,8 +21,7 @@
 
 namespace {
 
-DataChallengeRewardItem* item(const std::string& detail, const std::string& button = "",
-                              const std::string& url = "") {
+DataChallengeRewardItem* item(const std::string& detail, const std::string& button = "", const std::string& url = "") {
   auto* reward = new DataChallengeRewardItem;
   reward->icon = "http://127.0.0.1:18080/pic/" + detail + ".png";
   reward->detail = detail;
@@ -83,8 +82,8 @@ class ChallengeRewardLayersTest : public dialogtest::DialogTest {
 TEST_F(ChallengeRewardLayersTest, PeriodRewardShowsTheRankAndTheItemsAtFixedHeights) {
   DataChallengeSummary* summary = holdSummary();
   summary->rewardRank = 7;
-  summary->rewardItems = items({item("优惠券", "去使用", "http://127.0.0.1:18080/use"), item("挑战券 x2"),
-                                item("会员三天", "查看", "")});
+  summary->rewardItems =
+      items({item("优惠券", "去使用", "http://127.0.0.1:18080/use"), item("挑战券 x2"), item("会员三天", "查看", "")});
   summary->rewardItems->retain();
   ChallengeRewardRankLayer* dialog =
       ChallengeRewardRankLayer::createLayer(ChallengeRewardRankLayer::kTitle, ChallengeRewardRankLayer::kSize);
@@ -97,8 +96,8 @@ TEST_F(ChallengeRewardLayersTest, PeriodRewardShowsTheRankAndTheItemsAtFixedHeig
   EXPECT_EQ(rank->getString(), "第 7 名");
   EXPECT_EQ(rank->getTextColor(), engine::Color4B(253, 239, 220, 255));
   EXPECT_EQ(dialogtest::worldPoint(rank), dialogtest::worldPoint(rank->getParent()));  // centred in its plate
-  EXPECT_EQ(dialogtest::worldPoint(rank->getParent(), {0.5f, 1}), dialogtest::worldPoint(dialog->getPanel(), {0, 0}) +
-                                                                     engine::Vec2(280, 426));
+  EXPECT_EQ(dialogtest::worldPoint(rank->getParent(), {0.5f, 1}),
+            dialogtest::worldPoint(dialog->getPanel(), {0, 0}) + engine::Vec2(280, 426));
   EXPECT_EQ(dialogtest::labelWithText(dialog, "获得以下奖励")->getPosition(), engine::Vec2(44, 344));
   expectRow(dialog, "优惠券", 44, 88, 296);
   expectRow(dialog, "挑战券 x2", 44, 88, 248);
@@ -125,8 +124,8 @@ TEST_F(ChallengeRewardLayersTest, PeriodRewardShowsTheRankAndTheItemsAtFixedHeig
   ChallengeManager::getInstance()->setSummary(nullptr);
   harness.step(1);
   engine::MenuItem* confirm = static_cast<engine::MenuItem*>(dialog->getCloseMenu()->getChildren().back());
-  EXPECT_EQ(dialogtest::worldPoint(confirm, {0.5f, 0}), dialogtest::worldPoint(dialog->getPanel(), {0, 0}) +
-                                                           engine::Vec2(280, 48));
+  EXPECT_EQ(dialogtest::worldPoint(confirm, {0.5f, 0}),
+            dialogtest::worldPoint(dialog->getPanel(), {0, 0}) + engine::Vec2(280, 48));
   tap(confirm);
   EXPECT_EQ(opener->getChildByTag(14), nullptr);
   EXPECT_EQ(touchesBelow, 0);
@@ -178,8 +177,8 @@ TEST_F(ChallengeRewardLayersTest, RewardRulesStackBandsAndTheirItemsFromTheTop) 
 
 TEST_F(ChallengeRewardLayersTest, RewardRulesWithoutRulesShowTheFooterOnly) {
   for (engine::RefArray* rules : {engine::RefArray::create(), static_cast<engine::RefArray*>(nullptr)}) {
-    ChallengeRewardRuleLayer* dialog = ChallengeRewardRuleLayer::createLayer(
-        ChallengeRewardRuleLayer::kTitle, ChallengeRewardRuleLayer::kSize, rules);
+    ChallengeRewardRuleLayer* dialog =
+        ChallengeRewardRuleLayer::createLayer(ChallengeRewardRuleLayer::kTitle, ChallengeRewardRuleLayer::kSize, rules);
     show(dialog, 13);
     EXPECT_EQ(dialog->getPanel()->getChildrenCount(), 2);  // the close menu and the footer
     ASSERT_NE(dialogtest::labelWithText(dialog, "本活动最终解释权归橡台所有"), nullptr);

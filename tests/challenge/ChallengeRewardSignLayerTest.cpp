@@ -33,8 +33,8 @@ class ChallengeRewardSignLayerTest : public dialogtest::DialogTest {
       ChallengeManager::getInstance()->setSummary(summary);
       summary->release();
     }
-    ChallengeRewardSignLayer* dialog =
-        ChallengeRewardSignLayer::createLayer(ChallengeRewardSignLayer::kTitle, ChallengeRewardSignLayer::kSize, &owner);
+    ChallengeRewardSignLayer* dialog = ChallengeRewardSignLayer::createLayer(ChallengeRewardSignLayer::kTitle,
+                                                                             ChallengeRewardSignLayer::kSize, &owner);
     show(dialog, 11);
     return dialog;
   }
@@ -98,11 +98,9 @@ TEST_F(ChallengeRewardSignLayerTest, TheFirstTwoCardsPressedAreMarkedAndTheThird
     bool closed;
   };
   const Case cases[] = {
-      {{1}, "B--", 1, false},
-      {{1, 1}, "B--", 1, false},          // a claimed card does nothing
-      {{1, 2, 3}, "B1-", 2, true},        // the last one closes unmarked
-      {{3, 1, 2}, "B-2", 2, true},
-      {{2, 2, 3, 3, 1}, "-12", 2, true},
+      {{1}, "B--", 1, false},      {{1, 1}, "B--", 1, false},  // a claimed card does nothing
+      {{1, 2, 3}, "B1-", 2, true},                             // the last one closes unmarked
+      {{3, 1, 2}, "B-2", 2, true}, {{2, 2, 3, 3, 1}, "-12", 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marked);

@@ -13,8 +13,8 @@
 #include "engine/render/Menu.h"
 #include "engine/render/NineSliceSprite.h"
 #include "engine/render/TextureCache.h"
-#include "engine/services/Files.h"
 #include "engine/scene/Layer.h"
+#include "engine/services/Files.h"
 #include "engine/testing/FakeHttpTransport.h"
 #include "tests/challenge/DialogTestSupport.h"
 
@@ -99,7 +99,8 @@ TEST_F(ChallengeToolDescribePopUpLayerTest, AFailedPictureKeepsItsRowsLocalOneAn
   ChallengeToolDescribePopUpLayer* dialog = open(props(2));
   auto& fake = *engine::testing::FakeHttpTransport::installed();
   fake.respond(0, 404, "<html>missing</html>");
-  fake.respond(1, 200, engine::Files::instance().getStringFromFile(std::string(TANVEL_TEST_FIXTURES) + "/images/valid.png"));
+  fake.respond(1, 200,
+               engine::Files::instance().getStringFromFile(std::string(TANVEL_TEST_FIXTURES) + "/images/valid.png"));
   harness.step(1);
   const std::vector<SpriteWeb*> rows = pictures(dialog);
   EXPECT_EQ(rows[0]->getTexture(), texture("icon_challenge_tools_heartshield.png"));

@@ -4,10 +4,10 @@
 // which the challenge dialogs are opened the way their openers do it (child
 // of a layer, z-order = tag) and pressed through real taps.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/base/Geometry.h"
 #include "engine/jni/ScriptedJniHost.h"
