@@ -2,8 +2,8 @@
 
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
-#include "engine/base/RetainScope.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/RetainAncestors.h"
 
 namespace engine {
 
@@ -29,7 +29,8 @@ bool MenuItem::initWithCallback(const MenuCallback& callback) {
 
 void MenuItem::activate() {
   if (!enabled_) return;
-  RetainScope keepAlive(this);
+  // The item and what holds it: the callback usually closes its dialog.
+  RetainAncestors keepAlive(this);
   // A copy: the callback may replace itself or free what holds it.
   const MenuCallback callback = callback_;
   if (callback) callback(this);

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RetainScope.h"
 #include "engine/events/Touch.h"
+#include "engine/scene/RetainAncestors.h"
 #include "engine/ui/NodeTouchHandler.h"
 
 namespace engine {
@@ -208,7 +209,8 @@ void TableView::onTouchEnded(Touch* touch, Event*) {
   const ssize_t row = rowAt(convertToNodeSpace(touch->getLocation()));
   TableViewCell* cell = row >= 0 ? cellAtIndex(row) : nullptr;
   if (!cell || !delegate_) return;
-  RetainScope keepTable(this);
+  // The delegate is usually the layer holding the table and may close it.
+  RetainAncestors keepTable(this);
   RetainScope keepCell(cell);
   delegate_->tableCellTouched(this, cell);
 }

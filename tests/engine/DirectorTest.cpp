@@ -74,6 +74,7 @@ TEST_F(DirectorTest, PauseStopsTheTickButNotQueueEventsScenesOrDrain) {
   h.step();
   Scene* scene = director().getRunningScene();
   Node* node = Node::create();
+  node->retain();  // to read after its scene is gone
   scene->addChild(node);
   int updates = 0, timers = 0, keys = 0, queued = 0;
   Scheduler::instance().scheduleUpdateCallback([&](float) { ++updates; }, node, 0, false);
@@ -98,6 +99,8 @@ TEST_F(DirectorTest, PauseStopsTheTickButNotQueueEventsScenesOrDrain) {
   EXPECT_NE(director().getRunningScene(), scene);
   EXPECT_LT(Ref::liveCount(), live);
   EXPECT_EQ(director().getDeltaTime(), 0);
+  EXPECT_EQ(node->getPositionX(), 0);  // its action never stepped
+  node->release();
 }
 
 TEST_F(DirectorTest, FirstTickAfterResumeGetsZeroAndResumeWhileRunningChangesNothing) {
@@ -166,6 +169,7 @@ TEST_F(DirectorTest, PushCoversAndPopRevealsTheSceneBelow) {
   idle->schedule([&](float) { ++ticks; }, "idle");
   h.step();
   EXPECT_EQ(ticks, 1);
+  idle->runAction(MoveBy::create(1, Vec2(60, 0)));
 
   journal.clear();
   director().pushScene(ProbeScene::create("play", &journal));
@@ -173,6 +177,7 @@ TEST_F(DirectorTest, PushCoversAndPopRevealsTheSceneBelow) {
   h.step(5);
   EXPECT_EQ(journal, (std::vector<std::string>{"home exit", "play enter"}));
   EXPECT_EQ(ticks, 2);  // the tick before the push applied, then it stands still
+  EXPECT_FLOAT_EQ(idle->getPositionX(), 1);
   EXPECT_EQ(director().getSceneStackSize(), 2);
 
   journal.clear();
@@ -181,8 +186,10 @@ TEST_F(DirectorTest, PushCoversAndPopRevealsTheSceneBelow) {
   EXPECT_EQ(journal, (std::vector<std::string>{"play exit", "play cleanup", "play dies", "home enter"}));
   EXPECT_EQ(director().getRunningScene(), home);
   EXPECT_EQ(ticks, 2);  // the revealed scene's timers run again from the next tick
+  EXPECT_FLOAT_EQ(idle->getPositionX(), 1);
   h.step();
   EXPECT_EQ(ticks, 3);
+  EXPECT_FLOAT_EQ(idle->getPositionX(), 2);
 }
 
 TEST_F(DirectorTest, PopFromOnEnterAppliesNextFrameAndTheLastSceneStays) {

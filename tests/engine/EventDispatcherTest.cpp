@@ -228,6 +228,44 @@ TEST_F(EventDispatcherTest, SceneChangeAndBackgroundCancelEveryActiveTouch) {
   EXPECT_EQ(journal.back(), "next cancelled");
 }
 
+TEST_F(EventDispatcherTest, PushPopAndReplaceCancelTouchesWhileTheOldSceneStillRuns) {
+  const struct {
+    const char* what;
+    bool pushFirst;  // the touch goes down on a pushed scene
+    std::function<void()> change;
+  } changes[] = {
+      {"push", false, [this] { h.director().pushScene(Scene::create()); }},
+      {"pop", true, [this] { h.director().popScene(); }},
+      {"replace", false, [this] { h.director().replaceScene(Scene::create()); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    if (c.pushFirst) {
+      h.director().pushScene(Scene::create());
+      h.step();
+    }
+    Node* home = add(scene());
+    auto* claimer = TouchOneByOneListener::create();
+    claimer->onTouchBegan = [](Touch*, Event*) { return true; };
+    claimer->onTouchCancelled = [&, home](Touch*, Event*) {
+      journal.push_back(home->isRunning() ? "cancelled on stage" : "cancelled off stage");
+    };
+    EventDispatcher::instance().addListener(claimer, home);
+    auto* strings = TouchAllAtOnceListener::create();
+    strings->onTouchesCancelled = [&, home](const std::vector<Touch*>&, Event*) {
+      journal.push_back(home->isRunning() ? "strings cancelled on stage" : "strings cancelled off stage");
+    };
+    EventDispatcher::instance().addListener(strings, home);
+
+    journal.clear();
+    h.touchDown(7, 50, 50);
+    c.change();
+    h.step();
+    EXPECT_EQ(journal, (Lines{"cancelled on stage", "strings cancelled on stage"}));
+    EXPECT_EQ(EventDispatcher::instance().getActiveTouchCount(), 0);
+  }
+}
+
 TEST_F(EventDispatcherTest, BackKeyGoesFrontToBackUntilStopped) {
   keys(add(scene(), 301), "song page");
   keys(add(scene(), 304), "selector", true);

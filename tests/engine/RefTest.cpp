@@ -3,6 +3,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
+#include "tests/engine/TestSupport.h"
 
 using namespace engine;
 
@@ -23,7 +24,11 @@ TEST(RefVectorTest, RetainsCopiesAndReportsAbsentIndex) {
     EXPECT_EQ(v.size(), 1);
     EXPECT_EQ(v.getIndex(a), -1);
     EXPECT_EQ(copy.getIndex(b), 1);
+    enginetest::LogCapture logs;
     EXPECT_EQ(v.at(5), nullptr);
+    EXPECT_EQ(v.at(-1), nullptr);
+    ASSERT_EQ(logs.lines().size(), 2u);
+    EXPECT_NE(logs.lines()[0].find("function:at line:"), std::string::npos) << logs.lines()[0];
     v.pushBack(nullptr);
     EXPECT_EQ(v.size(), 1);
   }
