@@ -23,6 +23,13 @@ class ChallengeCountDownLayerDelegate {
 // when the time is up it tells its owner and removes itself.
 class ChallengeCountDownLayer : public engine::Layer {
  public:
+  // What every opener passes, and the tags (also the z-orders) that name the
+  // occasion; the tag comes back in onCountDownOver.
+  static constexpr float kSeconds = 3;
+  static constexpr int kStartTag = 3200;
+  static constexpr int kReviveTag = 3300;
+  static constexpr int kResumeTag = 3400;
+  static constexpr int kHintTag = 3500;
   // Below this remainder the count is over.
   static constexpr float kEndSeconds = 0.1f;
   // The pop-in of each digit: fade in, shrink to full size, hold, fade out,

@@ -14,6 +14,7 @@ class ChallengeRankRuleLayer : public ChallengePopUpLayer {
  public:
   static constexpr const char* kTitle = "icon_popup_title_ranking.png";
   static constexpr engine::Size kSize{560, 720};
+  static constexpr int kTag = 12;  // also its z-order on the challenge home
   static constexpr float kRuleHeight = 104;
   static constexpr float kFirstRuleDrop = 120;  // below the panel's top edge
   // A rule wraps in this box and shows what fits in its height.

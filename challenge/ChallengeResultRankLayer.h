@@ -39,6 +39,7 @@ class ChallengeResultRankLayer : public engine::Layer, public engine::TableViewD
   static constexpr ResultRankLayout kWide{624, 656, 78, 160, 1.0f, 208, 32, 255, 40, 40, 40, -31.2f, -21.84f};
   static constexpr ResultRankLayout kNarrow{528, 560, 69,    138.5f, 0.85f,  179.2f, 27,
                                             205, 34,  36.4f, 34,     -26.4f, -18.48f};
+  static constexpr int kTag = 3021;  // also its z-order on the play scene
   static constexpr float kNarrowBelow = 700;  // window widths below this take the narrow layout
   static constexpr float kRowHeight = 80;
   // The table shows 8 to 11 rows' height; more rows scroll.

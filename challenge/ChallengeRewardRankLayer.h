@@ -10,6 +10,7 @@ class ChallengeRewardRankLayer : public ChallengePopUpLayer {
  public:
   static constexpr const char* kTitle = "icon_popup_title_reward.png";
   static constexpr engine::Size kSize{560, 584};
+  static constexpr int kTag = 14;  // also its z-order on the challenge home
   static constexpr const char* kHeader = "恭喜你在曲目挑战中排名";
   static constexpr const char* kRankFormat = "第 %d 名";
   static constexpr const char* kItemsHeader = "获得以下奖励";

@@ -14,6 +14,7 @@ class ChallengeRewardRuleLayer : public ChallengePopUpLayer {
  public:
   static constexpr const char* kTitle = "icon_description_challenge.png";
   static constexpr engine::Size kSize{560, 720};
+  static constexpr int kTag = 13;  // also its z-order on the challenge home
   static constexpr float kFirstBandDrop = 128;  // below the panel's top edge
   static constexpr float kBandGap = 24;         // between a band's last item and the next band
   static constexpr float kItemGap = 12;         // above each item

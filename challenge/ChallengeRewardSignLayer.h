@@ -23,6 +23,7 @@ class ChallengeRewardSignLayer : public ChallengePopUpLayer {
  public:
   static constexpr const char* kTitle = "icon_popup_title_check.png";
   static constexpr engine::Size kSize{596, 516};
+  static constexpr int kTag = 11;  // also its z-order on the challenge home
   static constexpr const char* kUnclaimed = "领取";
   static constexpr const char* kClaimed = "已领取";
   static constexpr const char* kClaimToast = "奖励领取成功";

@@ -21,6 +21,9 @@ class ChallengeStartTipsLayer : public ChallengePopUpLayer {
  public:
   static constexpr const char* kTitle = "icon_popup_title_lack.png";
   static constexpr engine::Size kSize{560, 304};
+  // Its tags (and z-orders) on its two openers: the song page and the success dialog.
+  static constexpr int kSongPageTag = 3900;
+  static constexpr int kSuccessDialogTag = 2001;
 
   static ChallengeStartTipsLayer* createLayer(const std::string& title, const engine::Size& size,
                                               ChallengeStartTipsLayerDeleagte* delegate);

@@ -16,6 +16,10 @@ class ChallengeTaskRewardPopLayer : public ChallengePopUpLayer {
   static constexpr float kBaseHeight = 418;
   static constexpr float kLineHeight = 48;
   static constexpr const char* kRewardsHeader = "获得以下奖励";
+  static constexpr int kTag = 3018;  // also its z-order on the play scene
+  // The lines the play scene shows after a share reward.
+  static constexpr const char* kShareTask = "向好友炫耀1次（1/1）";
+  static constexpr const char* kShareRewardFormat = "曲目挑战券 +%d";
 
   // Both of engine::RefString; copied, so the caller's arrays are not kept.
   // Null counts as empty.

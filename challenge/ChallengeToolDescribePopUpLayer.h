@@ -14,6 +14,7 @@ class ChallengeToolDescribePopUpLayer : public ChallengePopUpLayer {
  public:
   static constexpr const char* kTitle = "icon_popup_title_tools.png";
   static constexpr engine::Size kSize{560, 720};
+  static constexpr int kTag = 3001;  // also its z-order on the song page
   // Each row's own picture until its download arrives, and if it fails: by
   // row index, not by the prop's kind.
   static constexpr const char* kLocalPictures[] = {
