@@ -8,7 +8,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
-#include "engine/base/RetainScope.h"
 #include "engine/render/Label.h"
 #include "engine/render/Menu.h"
 #include "engine/render/MenuItem.h"
@@ -101,17 +100,10 @@ bool ChallengePopUpLayer::addUIElements() {
   return true;
 }
 
-std::function<void(engine::Ref*)> ChallengePopUpLayer::guarded(std::function<void(engine::Ref*)> press) {
-  return [this, press = std::move(press)](engine::Ref* sender) {
-    engine::RetainScope keepDialog(this);
-    press(sender);
-  };
-}
-
 engine::MenuItem* ChallengePopUpLayer::addButton(engine::Menu* menu, const std::string& picture,
                                                  const engine::Vec2& anchor, const engine::Vec2& position,
                                                  std::function<void(engine::Ref*)> press) {
-  engine::MenuItemImage* item = engine::MenuItemImage::create(picture, picture, guarded(std::move(press)));
+  engine::MenuItemImage* item = engine::MenuItemImage::create(picture, picture, std::move(press));
   if (!item) {
     engine::log("ChallengePopUpLayer: no button picture %s, button left out", picture.c_str());
     return nullptr;
@@ -173,7 +165,7 @@ void ChallengePopUpLayer::addRewardItemRow(const DataChallengeRewardItem& item, 
   frame->setPreferredSize(engine::Size(text->getContentSize().width + kLinkPadding, kLinkRect.size.height));
   engine::MenuItemSprite* button = engine::MenuItemSprite::create(
       frame, nullptr,
-      guarded([url = item.linkUrl, openLink = std::move(openLink)](engine::Ref* sender) { openLink(sender, url); }));
+      [url = item.linkUrl, openLink = std::move(openLink)](engine::Ref* sender) { openLink(sender, url); });
   button->setAnchorPoint(engine::Vec2(0, 1));
   button->setPosition(textX + detail->getContentSize().width + kLinkGap, top + kLinkRise);
   text->setAnchorPoint(engine::Vec2(0, 0.5f));

@@ -74,11 +74,9 @@ class ChallengePopUpLayer : public engine::Layer {
   bool addUIElements();
 
   // A button of one picture (normal and pressed), in `menu`; pressing it runs
-  // `press` with the dialog kept alive for the call, so a handler that
-  // removes the dialog may still finish. Null (logged) when the picture is
-  // missing: the button is left out.
-  // A menu callback that keeps the dialog alive while `press` runs.
-  std::function<void(engine::Ref*)> guarded(std::function<void(engine::Ref*)> press);
+  // `press` (the engine keeps the dialog alive for the call, so a handler
+  // that removes the dialog may still finish). Null (logged) when the picture
+  // is missing: the button is left out.
   engine::MenuItem* addButton(engine::Menu* menu, const std::string& picture, const engine::Vec2& anchor,
                               const engine::Vec2& position, std::function<void(engine::Ref*)> press);
   // The array with one more reference, or null.
