@@ -11,7 +11,6 @@
 #include "home/HomeTouchHooks.h"
 
 namespace engine {
-class Action;
 class Node;
 class RefDictionary;
 class RefString;
@@ -128,8 +127,6 @@ class ClassicInstrument : public engine::Ref {
   void playSoundOfXian(int xian);
   void yinjieAction(int labelIndex);
   void bendAction(engine::Node* half);
-  // One wobble: up half a unit, then down half a unit, from a position.
-  static engine::Action* wobblePair(const engine::Vec2& from);
   static void finishedActiong(engine::Node* half, float restY);
   void setXianWithTag(int tag, bool on);
   void initNoviceTipsAnYin(int xian);

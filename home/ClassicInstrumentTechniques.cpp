@@ -13,6 +13,7 @@
 #include "home/ClassicInstrument.h"
 #include "home/ClassicTuning.h"
 #include "home/ClassicXianTable.h"
+#include "music/StringWobble.h"
 
 namespace {
 
@@ -31,9 +32,6 @@ constexpr uint8_t kTremoloLabelFadedOpacity = 120;
 // Marks the label's fade-out, so that later stops leave a fading label alone.
 constexpr int kLabelFadeOutTag = 1;
 
-constexpr float kPuffScale = 0.3f;
-constexpr float kPuffWait = 0.4f;
-constexpr float kPuffFade = 0.7f;
 constexpr int kPuffSpread = 4;
 
 bool isXian(int xian) { return xian >= 0 && xian < kTanvelStringCount; }
@@ -104,7 +102,7 @@ void ClassicInstrument::startXianLunActionWithIndex(int xian) {
   if (!isXian(xian)) return;
   if (engine::Node* half = child(kTagRightHalf + xian)) {
     half->stopAllActions();
-    engine::Action* wobble = engine::RepeatForever::create(wobblePair(half->getPosition()));
+    engine::Action* wobble = stringWobble(half->getPosition(), 0);
     wobble->setTag(kWobbleActionTag);
     half->runAction(wobble);
   }
@@ -220,12 +218,4 @@ void ClassicInstrument::XianLunAction(const std::vector<engine::Touch*>& touches
   }
 }
 
-void ClassicInstrument::puffAt(float x, float y) {
-  engine::Sprite* puff = engine::Sprite::create("yan_ipad.png");
-  if (!puff) return;
-  puff->setScale(kPuffScale);
-  puff->setPosition(x, y);
-  home_->addChild(puff, kZPuff);
-  puff->runAction(engine::Sequence::create(
-      {engine::Delay::create(kPuffWait), engine::FadeOut::create(kPuffFade), engine::RemoveFromParent::create()}));
-}
+void ClassicInstrument::puffAt(float x, float y) { addRubMark(home_, {x, y}, kZPuff); }

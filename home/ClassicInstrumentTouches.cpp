@@ -14,6 +14,7 @@
 #include "engine/time/IntervalActions.h"
 #include "home/ClassicInstrument.h"
 #include "home/ClassicXianTable.h"
+#include "music/StringWobble.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ using engine::Vec2;
 
 const engine::Color3B kTouchedGrey{155, 155, 155};
 
-constexpr float kWobbleLeg = 0.048f;
-constexpr float kWobbleAmplitude = 0.5f;
 constexpr int kPluckWobbles = 10;
 
 constexpr float kFlashIn = 0.2f;
@@ -288,15 +287,10 @@ void ClassicInstrument::bendAction(engine::Node* half) {
   // The end call holds only the half and its rest line, so it stays sound
   // whatever becomes of the instrument meanwhile.
   engine::Action* wobble = engine::Sequence::create(
-      {engine::Repeat::create(wobblePair(from), kPluckWobbles),
+      {stringWobble(from, kPluckWobbles),
        engine::CallWithNode::create([restY](engine::Node* node) { finishedActiong(node, restY); })});
   wobble->setTag(kWobbleActionTag);
   half->runAction(wobble);
-}
-
-engine::Action* ClassicInstrument::wobblePair(const Vec2& from) {
-  return engine::Sequence::create({engine::MoveTo::create(kWobbleLeg, from + Vec2{0, kWobbleAmplitude}),
-                                   engine::MoveTo::create(kWobbleLeg, from - Vec2{0, kWobbleAmplitude})});
 }
 
 void ClassicInstrument::finishedActiong(engine::Node* half, float restY) {

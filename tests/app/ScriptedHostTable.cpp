@@ -91,13 +91,15 @@ engine::ScriptedJniHost& freshHostWithTable() {
   return host;
 }
 
+std::string callLine(const engine::ScriptedJniHost::Call& call) {
+  std::string line = call.name + "(";
+  for (size_t i = 0; i < call.args.size(); ++i) line += (i ? ", " : "") + call.args[i].describe();
+  return line + ")";
+}
+
 std::vector<std::string> takeCallLines(engine::ScriptedJniHost& host) {
   std::vector<std::string> lines;
-  for (const auto& call : host.calls()) {
-    std::string line = call.name + "(";
-    for (size_t i = 0; i < call.args.size(); ++i) line += (i ? ", " : "") + call.args[i].describe();
-    lines.push_back(line + ")");
-  }
+  for (const auto& call : host.calls()) lines.push_back(callLine(call));
   host.clearCalls();
   return lines;
 }

@@ -31,6 +31,10 @@ void registerHostTable(engine::ScriptedJniHost& host);
 // The scripted host of the bridge, installed fresh with the whole table.
 engine::ScriptedJniHost& freshHostWithTable();
 
+// One recorded call as a "name(arg, arg)" line (floats to six significant
+// digits).
+std::string callLine(const engine::ScriptedJniHost::Call& call);
+
 // The host's recorded calls as "name(arg, arg)" lines (floats to six
 // significant digits), oldest first; the record is then emptied.
 std::vector<std::string> takeCallLines(engine::ScriptedJniHost& host);

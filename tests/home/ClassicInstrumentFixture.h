@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/PlatformUtils.h"
+#include "app/TanvelApp.h"
 #include "app/TanvelAudioEngine.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -56,7 +57,7 @@ inline std::string tremolo(int xian, const char* ratio = "1") {
 class ClassicInstrumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    addManifestSearchPaths();
+    TanvelApp::addSearchPaths();
     host_ = &freshHostWithTable();
     voices_ = std::make_unique<VoiceCalls>(*host_);
     TanvelAudioEngine::resetForTests();
@@ -96,15 +97,7 @@ class ClassicInstrumentTest : public ::testing::Test {
     instrument_->changeSoundXishu();
     for (int s = 0; s < kTanvelStringCount && noviceOn; ++s) instrument_->initNoviceTips(s);
 
-    engine::TouchAllAtOnceListener* listener = engine::TouchAllAtOnceListener::create();
-    ClassicInstrument* instrument = instrument_;
-    listener->onTouchesBegan = [instrument](const auto& touches, engine::Event*) { instrument->onTouchesBegan(touches); };
-    listener->onTouchesMoved = [instrument](const auto& touches, engine::Event*) { instrument->onTouchesMoved(touches); };
-    listener->onTouchesEnded = [instrument](const auto& touches, engine::Event*) { instrument->onTouchesEnded(touches); };
-    listener->onTouchesCancelled = [instrument](const auto& touches, engine::Event*) {
-      instrument->onTouchesCancelled(touches);
-    };
-    engine::EventDispatcher::instance().addListener(listener, home_);
+    listenFor(home_, instrument_);
     if (harness_.director().getRunningScene()) {
       harness_.director().replaceScene(scene);
     } else {

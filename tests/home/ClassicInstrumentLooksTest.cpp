@@ -11,6 +11,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/time/Action.h"
 #include "tests/home/ClassicInstrumentFixture.h"
+#include "tests/music/StringsTestSupport.h"
 
 namespace {
 

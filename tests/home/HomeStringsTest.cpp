@@ -16,12 +16,12 @@
 #include "music/XianLayer.h"
 #include "tests/home/HomeTestSupport.h"
 #include "tests/home/StringTestSupport.h"
+#include "tests/music/StringsTestSupport.h"
 
 namespace {
 
 using Calls = std::vector<std::string>;
 using tanvel::testing::AppTestBed;
-using tanvel::testing::pictureOf;
 using tanvel::testing::runHome;
 
 constexpr float kH = 1280;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/PlatformUtils.h"
+#include "app/TanvelApp.h"
 #include "app/TanvelAudioEngine.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -22,6 +23,7 @@
 #include "music/XianLayer.h"
 #include "tests/app/ScriptedHostTable.h"
 #include "tests/home/StringTestSupport.h"
+#include "tests/music/StringsTestSupport.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ TEST(NewHomeStringStackLayoutTest, APinchSpacesByAQuarterOfTheFingersSpreadWithi
 class NewHomeStringStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tanvel::testing::addManifestSearchPaths();
+    TanvelApp::addSearchPaths();
     tanvel::testing::freshHostWithTable();
     TanvelAudioEngine::resetForTests();
     PlatformUtils::getInstance()->resetForTests();
@@ -88,13 +90,7 @@ class NewHomeStringStackTest : public ::testing::Test {
     stack_->setHooks({[this] { return bubbleShowing_; }, [this] { ++idleResets_; }, [this] { ++folds_; }});
     stack_->addTanvel(0);
     stack_->changeUI();
-    engine::TouchAllAtOnceListener* listener = engine::TouchAllAtOnceListener::create();
-    NewHomeStringStack* stack = stack_;
-    listener->onTouchesBegan = [stack](const auto& touches, engine::Event*) { stack->onTouchesBegan(touches); };
-    listener->onTouchesMoved = [stack](const auto& touches, engine::Event*) { stack->onTouchesMoved(touches); };
-    listener->onTouchesEnded = [stack](const auto& touches, engine::Event*) { stack->onTouchesEnded(touches); };
-    listener->onTouchesCancelled = [stack](const auto& touches, engine::Event*) { stack->onTouchesCancelled(touches); };
-    engine::EventDispatcher::instance().addListener(listener, home_);
+    tanvel::testing::listenFor(home_, stack_);
     harness_.director().runWithScene(scene);
     harness_.step();
   }
@@ -158,7 +154,7 @@ TEST_F(NewHomeStringStackTest, TwentyOneRowsStackFromStringTwentyAtTheBottom) {
                              Picture{3, "bg_right.png", 3}, Picture{NewHomeStringStack::kTagPhoenix, "bg_phenix.png", 1}}) {
       engine::Node* node = base_->getChildByTag(p.tag);
       ASSERT_NE(node, nullptr) << p.name;
-      EXPECT_EQ(tanvel::testing::pictureOf(node), p.name);
+      EXPECT_EQ(pictureOf(node), p.name);
       EXPECT_EQ(node->getLocalZOrder(), p.z);
     }
     // The wood covers the screen right of the strip: 960 x 1280 scaled by the

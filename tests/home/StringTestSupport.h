@@ -4,20 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
 #include "engine/jni/ScriptedJniHost.h"
 
-namespace engine {
-class Node;
-}
-
 namespace tanvel::testing {
-
-// Every folder of the placeholder manifest as a search path, as the app's
-// start-up registers them.
-void addManifestSearchPaths();
-
-// The picture a sprite shows ("" for none): the file name without its folder.
-std::string pictureOf(const engine::Node* node);
 
 // The voice commands the host received (and no other call), as
 // "name(arg, ...)". A fade shows as
@@ -32,5 +23,19 @@ class VoiceCalls {
   engine::ScriptedJniHost* host_;
   std::set<int> fading_;
 };
+
+// An all-at-once touch listener on node that hands every event to the
+// instrument's four handlers, as a home does.
+template <class Instrument>
+void listenFor(engine::Node* node, Instrument* instrument) {
+  engine::TouchAllAtOnceListener* listener = engine::TouchAllAtOnceListener::create();
+  listener->onTouchesBegan = [instrument](const auto& touches, engine::Event*) { instrument->onTouchesBegan(touches); };
+  listener->onTouchesMoved = [instrument](const auto& touches, engine::Event*) { instrument->onTouchesMoved(touches); };
+  listener->onTouchesEnded = [instrument](const auto& touches, engine::Event*) { instrument->onTouchesEnded(touches); };
+  listener->onTouchesCancelled = [instrument](const auto& touches, engine::Event*) {
+    instrument->onTouchesCancelled(touches);
+  };
+  engine::EventDispatcher::instance().addListener(listener, node);
+}
 
 }  // namespace tanvel::testing
