@@ -52,7 +52,6 @@ class ClassicInstrument : public engine::Ref {
   static constexpr int kZPuff = 1499;            // puffs, on the home itself
   // The wobble of a string half, a pluck's or a tremolo's.
   static constexpr int kWobbleActionTag = 0;
-  static constexpr int kLabelCount = 2 * kTanvelStringCount;
 
   // home: the layer the puffs go on; baseLayer: its child that carries the
   // instrument (at the origin). Neither is retained: the home owns this.
@@ -64,9 +63,6 @@ class ClassicInstrument : public engine::Ref {
   void setSkillOn(bool on) { skillOn = on; }
   void setNoviceOn(bool on) { noviceOn = on; }
   void setTuning(int value) { tuning = value; }
-  int getTuning() const { return tuning; }
-  bool isSkillOn() const { return skillOn; }
-  bool isNoviceOn() const { return noviceOn; }
 
   // Every string back at rest: open pitch, not pressed, no tremolo, both
   // halves white, no spark. The home does this before it builds or rebuilds.
@@ -91,12 +87,10 @@ class ClassicInstrument : public engine::Ref {
   int whichXianContainPoint(const engine::Vec2& point) const;
 
   // State a test or the home may read.
-  float getPitchRatio(int xian) const { return at(pitchRatio, xian, 1.0f); }
   bool getIsPressed(int xian) const { return at(isPressed, xian, false); }
   bool getIsLunzhi(int xian) const { return at(isLunzhi, xian, false); }
   bool getIsHeld(int xian) const { return at(isHeld, xian, false); }
   bool getIsMultiTouched(int xian) const { return at(isMultiTouched, xian, false); }
-  float getGlideRatio(int xian) const { return at(glideRatio, xian, 1.0f); }
   long getTouchPointCount() const;
   const std::string& getFlashLabel(int index) const;
   const std::string& getTipLabel(int index) const;
