@@ -270,6 +270,9 @@ TEST_F(EventDispatcherTest, BackKeyGoesFrontToBackUntilStopped) {
   keys(add(scene(), 301), "song page");
   keys(add(scene(), 304), "selector", true);
   keys(add(scene(), 0), "home");
+  Node* hidden = add(scene(), 400);  // a hidden selector stops nothing
+  keys(hidden, "hidden", true);
+  hidden->setVisible(false);
   h.backKey();
   EXPECT_EQ(journal, (Lines{"selector pressed 6", "song page pressed 6", "home pressed 6", "selector released 6"}));
 }
