@@ -13,6 +13,9 @@
 
 namespace {
 
+// Set once the singleton exists, for listeners going away.
+MagicStavePlayer* madeInstance = nullptr;
+
 constexpr long kPendingRoom = 64;
 
 // Fingers that pair within one movement: the thumb (tuo) with the index
@@ -46,9 +49,17 @@ MagicStavePlayer* MagicStavePlayer::getInstance() {
   static MagicStavePlayer* instance = [] {
     auto* player = new MagicStavePlayer();
     player->scheduleTimer();
+    madeInstance = player;
     return player;
   }();
   return instance;
+}
+
+MagicStavePlayer* MagicStavePlayer::existingInstance() { return madeInstance; }
+
+MagicStavePlayerDelegate::~MagicStavePlayerDelegate() {
+  // A scene freed without clearing itself must never be called back.
+  if (MagicStavePlayer* player = MagicStavePlayer::existingInstance()) player->removeDelegate(this);
 }
 
 MagicStavePlayer::MagicStavePlayer() {

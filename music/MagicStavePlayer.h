@@ -9,7 +9,8 @@
 #include "music/SongTypes.h"
 
 // What the magic practice scene hears from the magic player. The player
-// never owns its listener and never deletes through this interface.
+// never owns its listener and never deletes through this interface; a
+// listener that goes away stops being the player's delegate by itself.
 class MagicStavePlayerDelegate {
  public:
   virtual void onTimeUpdate(float dt) = 0;
@@ -31,7 +32,7 @@ class MagicStavePlayerDelegate {
   virtual void hintOff(SongBook* note) = 0;
 
  protected:
-  ~MagicStavePlayerDelegate() = default;
+  ~MagicStavePlayerDelegate();
 };
 
 // The clock and judge of the magic practice: one per process, ticking every
@@ -42,6 +43,8 @@ class MagicStavePlayerDelegate {
 class MagicStavePlayer : public engine::Node {
  public:
   static MagicStavePlayer* getInstance();
+  // The player when it has been made, else null; never makes it.
+  static MagicStavePlayer* existingInstance();
 
   void setDelegate(MagicStavePlayerDelegate* delegate) { delegate_ = delegate; }
   MagicStavePlayerDelegate* getDelegate() const { return delegate_; }

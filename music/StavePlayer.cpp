@@ -12,6 +12,9 @@
 
 namespace {
 
+// Set once the singleton exists, for listeners going away.
+StavePlayer* madeInstance = nullptr;
+
 // Room for the pending list and the group lists before the first segment, so
 // that ordinary songs never grow them inside a tick.
 constexpr long kPendingRoom = 64;
@@ -22,9 +25,17 @@ StavePlayer* StavePlayer::getInstance() {
   static StavePlayer* instance = [] {
     auto* player = new StavePlayer();
     player->scheduleTimer();
+    madeInstance = player;
     return player;
   }();
   return instance;
+}
+
+StavePlayer* StavePlayer::existingInstance() { return madeInstance; }
+
+StavePlayerDelegate::~StavePlayerDelegate() {
+  // A scene freed without clearing itself must never be called back.
+  if (StavePlayer* player = StavePlayer::existingInstance()) player->removeDelegate(this);
 }
 
 StavePlayer::StavePlayer() {

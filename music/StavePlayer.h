@@ -9,7 +9,8 @@
 #include "music/SongTypes.h"
 
 // What the practice and challenge play scene hears from the player. The
-// player never owns its listener and never deletes through this interface.
+// player never owns its listener and never deletes through this interface;
+// a listener that goes away stops being the player's delegate by itself.
 class StavePlayerDelegate {
  public:
   // Every tick while the clock advances, with the real time of the tick.
@@ -30,7 +31,7 @@ class StavePlayerDelegate {
   virtual void hintOff(SongBook* note) = 0;
 
  protected:
-  ~StavePlayerDelegate() = default;
+  ~StavePlayerDelegate();
 };
 
 // The clock and judge of the practice and challenge play: one per process,
@@ -43,6 +44,8 @@ class StavePlayerDelegate {
 class StavePlayer : public engine::Node {
  public:
   static StavePlayer* getInstance();
+  // The player when it has been made, else null; never makes it.
+  static StavePlayer* existingInstance();
 
   // Null detaches. Always puts the speed back to 1.0.
   void setDelegate(StavePlayerDelegate* delegate);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -201,7 +202,17 @@ TEST_F(PFHTTPRequestTest, AnAnswerForADestroyedRequestFindsNothing) {
   succeed(started, "{}");
   failed(started);
   EXPECT_EQ(PFHTTPRequestImplAndroid::find(started.handle), nullptr);
+
+  // Handles the layer never gave out name nothing either, even next to a live one.
+  PFHTTPRequest live(&delegate_, "t");
+  live.startGetRequest(kUrl, PFRequestCachePolicyDefault);
+  const Started current = lastStart();
+  for (int64_t forged : {int64_t{0}, int64_t{-1}, current.handle + 1, INT64_MAX}) {
+    succeed({forged, current.id}, "{}", true);
+    failed({forged, current.id}, true);
+  }
   EXPECT_TRUE(delegate_.calls.empty());
+  EXPECT_FALSE(live.getImpl()->answerFlag);
 }
 
 TEST_F(PFHTTPRequestTest, ADelegateMayDeleteOrRestartItsRequestInsideTheDelivery) {

@@ -167,6 +167,24 @@ TEST_F(MagicStavePlayerTest, TapsWhileNothingWaitsAreIgnored) {
   EXPECT_EQ(player->getDelegate(), &recorder);
 }
 
+TEST_F(MagicStavePlayerTest, AListenerFreedMidRunIsNeverCalledAgain) {
+  load(score::fixture("player_magic.xml"));
+  auto* gone = new MagicRecorder;
+  player->setDelegate(gone);
+  player->start();
+  untilPending();
+  delete gone;
+  EXPECT_EQ(player->getDelegate(), nullptr);
+  tap(0);
+  tap(1);
+  harness.step(300);
+  player->reset();
+
+  player->setDelegate(&recorder);
+  { MagicRecorder passing; }
+  EXPECT_EQ(player->getDelegate(), &recorder);
+}
+
 TEST_F(MagicStavePlayerTest, RewindingTakesEveryHintBack) {
   load(score::fixture("player_magic.xml"));
   player->start();

@@ -343,6 +343,24 @@ TEST_F(StavePlayerJudgementTest, ALeavingSceneClearsOnlyItsOwnDelegate) {
   EXPECT_EQ(player->getDelegate(), &recorder);
   player->removeDelegate(&recorder);
   EXPECT_EQ(player->getDelegate(), nullptr);
+
+  // A scene freed in the middle of a run without clearing itself: the
+  // player's ticks, judgements and rewinds that follow never reach it.
+  load(score::fixture("player_run.xml"), ModePlayChallenge);
+  auto* gone = new StaveRecorder;
+  player->setDelegate(gone);
+  player->start();
+  untilPending();
+  delete gone;
+  EXPECT_EQ(player->getDelegate(), nullptr);
+  pluck(0);
+  harness.step(300);
+  player->reset();
+
+  // Another listener going away leaves the delegate alone.
+  player->setDelegate(&recorder);
+  { StaveRecorder passing; }
+  EXPECT_EQ(player->getDelegate(), &recorder);
 }
 
 // A scene that rewinds the player from inside its report (the challenge's
