@@ -2,7 +2,9 @@
 
 #include "app/PlatformUtils.h"
 #include "app/PushedScene.h"
+#include "challenge/ChallengeRewardRankLayer.h"
 #include "challenge/DataChallengeSummary.h"
+#include "engine/base/RefArray.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
@@ -49,6 +51,21 @@ void ChallengeTotalRankScene::getChallengeSummarySuc() {
   const DataChallengeSummary* summary = ChallengeManager::getInstance()->summary;
   engine::log("ChallengeTotalRankScene: period %d, %s to %s", summary ? summary->id : 0,
               summary ? summary->beginTime.c_str() : "", summary ? summary->endTime.c_str() : "");
+  if (!summary) return;
+  // Both dialogs read the held summary themselves; the last period's reward
+  // stands above the sign-in.
+  if (!summary->loginReceived) {
+    if (ChallengeRewardSignLayer* signIn =
+            ChallengeRewardSignLayer::createLayer(ChallengeRewardSignLayer::kTitle, ChallengeRewardSignLayer::kSize, this)) {
+      addChild(signIn, ChallengeRewardSignLayer::kTag, ChallengeRewardSignLayer::kTag);
+    }
+  }
+  if (summary->rewardItems && !summary->rewardItems->empty()) {
+    if (ChallengeRewardRankLayer* reward =
+            ChallengeRewardRankLayer::createLayer(ChallengeRewardRankLayer::kTitle, ChallengeRewardRankLayer::kSize)) {
+      addChild(reward, ChallengeRewardRankLayer::kTag, ChallengeRewardRankLayer::kTag);
+    }
+  }
 }
 
 void ChallengeTotalRankScene::getChallengeSummaryFailed() {
@@ -56,6 +73,16 @@ void ChallengeTotalRankScene::getChallengeSummaryFailed() {
   engine::log("ChallengeTotalRankScene: no period summary");
 }
 
+// However the sign-in dialog closed, the reward is claimed.
+void ChallengeTotalRankScene::onChallengeRewardSignLayerClose() {
+  ChallengeManager* manager = ChallengeManager::getInstance();
+  manager->setDelegateReward(this);
+  manager->postSongChallengeReward(kLoginReward);
+}
+
+// Only a claim that gave tickets gets here; the count itself is not shown.
 void ChallengeTotalRankScene::postChallengeRewardSuc(int rewardTicket) {
-  engine::log("ChallengeTotalRankScene: reward of %d tickets", rewardTicket);
+  engine::log("ChallengeTotalRankScene: sign-in reward of %d tickets", rewardTicket);
+  if (DataChallengeSummary* summary = ChallengeManager::getInstance()->summary) summary->loginReceived = true;
+  PlatformUtils::getInstance()->showToast(ChallengeRewardSignLayer::kClaimToast);
 }

@@ -1,10 +1,17 @@
 #include "practice/TanvelPlayPracticeScene.h"
 
+#include <cstdio>
+
 #include "app/PlatformUtils.h"
+#include "app/HostCallbacks.h"
 #include "app/PushedScene.h"
+#include "challenge/ChallengeTaskRewardPopLayer.h"
+#include "engine/base/RefArray.h"
+#include "engine/base/RefString.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/NotificationCentre.h"
 #include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
 
@@ -21,6 +28,7 @@ TanvelPlayPracticeScene* TanvelPlayPracticeScene::create(CategorySong* song, con
 }
 
 TanvelPlayPracticeScene::~TanvelPlayPracticeScene() {
+  engine::NotificationCentre::instance().removeAllObservers(this);
   if (song_) song_->release();
 }
 
@@ -40,16 +48,39 @@ bool TanvelPlayPracticeScene::initWithSong(CategorySong* song, const std::string
   engine::log("TanvelPlayPracticeScene: \"%s\" from %s, %d notes, challenge %d, from %d", song_->name.c_str(),
               xmlPath_.c_str(), noteCount_, song_->challenge, from_);
   listenForBackKey(this, [this] { onSongDetailBack(); });
+  engine::NotificationCentre::instance().addObserver(this, &TanvelPlayPracticeScene::onShareSuccess,
+                                                     HostCallbacks::kShareSuccess);
   return true;
 }
 
 void TanvelPlayPracticeScene::onSongDetailBack() {
   if (leaving_ || !popSceneOf(this)) return;
   leaving_ = true;
+  engine::NotificationCentre::instance().removeAllObservers(this);
+  ChallengeManager::getInstance()->clearDelegateReward(this);
   // The challenge home and the staff scene below tell the host themselves.
   if (from_ == kFromCourse) {
     PlatformUtils::getInstance()->onBoutiqueCourseEnd();
   } else if (from_ != kFromChallenge && from_ != kFromStaff) {
     PlatformUtils::getInstance()->onSongLibPlayEnd();
+  }
+}
+
+void TanvelPlayPracticeScene::onShareSuccess(engine::Ref*) {
+  ChallengeManager* manager = ChallengeManager::getInstance();
+  manager->setDelegateReward(this);
+  manager->postSongChallengeReward(kShareReward);
+}
+
+void TanvelPlayPracticeScene::postChallengeRewardSuc(int rewardTicket) {
+  char reward[64];
+  std::snprintf(reward, sizeof reward, ChallengeTaskRewardPopLayer::kShareRewardFormat, rewardTicket);
+  engine::RefArray* tasks = engine::RefArray::create();
+  tasks->pushBack(engine::RefString::create(ChallengeTaskRewardPopLayer::kShareTask));
+  engine::RefArray* rewards = engine::RefArray::create();
+  rewards->pushBack(engine::RefString::create(reward));
+  removeChildByTag(ChallengeTaskRewardPopLayer::kTag, true);
+  if (ChallengeTaskRewardPopLayer* dialog = ChallengeTaskRewardPopLayer::createLayer(tasks, rewards)) {
+    addChild(dialog, ChallengeTaskRewardPopLayer::kTag, ChallengeTaskRewardPopLayer::kTag);
   }
 }

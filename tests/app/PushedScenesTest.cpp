@@ -9,10 +9,16 @@
 
 #include "app/HostCallbacks.h"
 #include "app/PlatformUtils.h"
+#include "app/TanvelApp.h"
 #include "challenge/ChallengeManager.h"
+#include "challenge/ChallengeRewardRankLayer.h"
+#include "challenge/ChallengeRewardSignLayer.h"
+#include "challenge/ChallengeTaskRewardPopLayer.h"
 #include "challenge/ChallengeTotalRankScene.h"
 #include "challenge/DataChallengeSummary.h"
 #include "engine/scene/Director.h"
+#include "engine/base/RefArray.h"
+#include "engine/base/RefString.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "music/CategorySong.h"
@@ -32,6 +38,7 @@ class PushedScenesTest : public ::testing::Test {
  protected:
   PushedScenesTest() : host_(tanvel::testing::freshHostWithTable()) {
     ChallengeManager::resetForTests();
+    TanvelApp::addSearchPaths();  // the dialogs' pictures
     engine::Director::instance().runWithScene(engine::Scene::create());
     harness_.step(1);
   }
@@ -58,6 +65,24 @@ class PushedScenesTest : public ::testing::Test {
     harness_.step(1);
     harness_.backKey();  // the base scene hears nothing of it
     harness_.step(1);
+  }
+
+  // The requests of one tag the library handed the host, in order.
+  std::vector<engine::ScriptedJniHost::Call> sent(const char* method, const std::string& tag) const {
+    std::vector<engine::ScriptedJniHost::Call> found;
+    for (const auto& call : host_.callsTo(kHost, method)) {
+      if (call.args.at(2).asText() == tag) found.push_back(call);
+    }
+    return found;
+  }
+  static void answer(const engine::ScriptedJniHost::Call& request, const std::string& tag, const std::string& body) {
+    HostCallbacks::onRequestSuccess(
+        {request.args.at(0).asLong(), request.result->asLong(), request.args.at(1).asText(), tag, body, false});
+  }
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> texts;
+    for (const auto& call : host_.callsTo(kHost, "showToast")) texts.push_back(call.args.at(0).asText());
+    return texts;
   }
 
   engine::testing::Harness harness_;
@@ -168,6 +193,87 @@ TEST_F(PushedScenesTest, TheChallengeHomeAsksForTheSummaryOnEveryEntryAndLetsItG
   EXPECT_EQ(notices(), std::vector<std::string>{"onSongChallengeSummaryEnd"});
   EXPECT_EQ(ChallengeManager::getInstance()->summary, nullptr);
   EXPECT_EQ(ChallengeManager::getInstance()->delegateSummary, nullptr);
+}
+
+TEST_F(PushedScenesTest, AShareSeenByThePracticeSceneClaimsTheShareRewardAndShowsWhatItGave) {
+  CategorySong* song = makeSong("0");
+  engine::Scene* scene = TanvelPlayPracticeScene::createScene(song, "tanvel_9001.xml", 0);
+  song->release();
+  push(scene);
+  auto* layer = static_cast<TanvelPlayPracticeScene*>(scene->getChildren().at(0));
+
+  // No home is registered while the scene covers it; the share still arrives.
+  HostCallbacks::onShareSuccess();
+  const auto claims = sent("startPostRequest", "challengeReward");
+  ASSERT_EQ(claims.size(), 1u);
+  EXPECT_EQ(claims[0].args.at(3).asText(), R"({"type":"SHARE"})");
+  EXPECT_EQ(ChallengeManager::getInstance()->delegateReward, layer);
+
+  answer(claims[0], "challengeReward", R"({"errorCode":0,"rewardTicket":3})");
+  auto* dialog = dynamic_cast<ChallengeTaskRewardPopLayer*>(layer->getChildByTag(ChallengeTaskRewardPopLayer::kTag));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->getLocalZOrder(), ChallengeTaskRewardPopLayer::kTag);
+  std::vector<std::string> texts;
+  for (const engine::RefArray* lines : {dialog->getTaskArr(), dialog->getRewardArr()}) {
+    for (engine::Ref* line : *lines) texts.push_back(static_cast<engine::RefString*>(line)->getString());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"向好友炫耀1次（1/1）", "曲目挑战券 +3"}));
+
+  // Once left, a share asks for nothing and the client no longer knows the scene.
+  backTwice();
+  HostCallbacks::onShareSuccess();
+  EXPECT_EQ(sent("startPostRequest", "challengeReward").size(), 1u);
+  EXPECT_EQ(ChallengeManager::getInstance()->delegateReward, nullptr);
+}
+
+TEST_F(PushedScenesTest, TheChallengeHomeOffersTheSignInAndLastRewardAndClaimsTheSignInWhenItCloses) {
+  struct Case {
+    const char* answer;
+    bool signIn;
+    bool lastReward;
+  };
+  const Case cases[] = {
+      {R"({"errorCode":0,"summary":{"id":7},"loginReward":{"received":false,"reward":{"normal":1}},)"
+       R"("reward":{"rank":3,"reward":[{"icon":"","detail":"券"}]}})",
+       true, true},
+      {R"({"errorCode":0,"summary":{"id":7},"loginReward":{"received":true},"reward":{"rank":3,"reward":[]}})", false,
+       false},
+      {R"({"errorCode":0,"summary":{"id":7},"loginReward":{"received":false}})", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    host_.clearCalls();
+    engine::Scene* scene = ChallengeTotalRankScene::createScene();
+    auto* home = static_cast<ChallengeTotalRankScene*>(scene->getChildren().at(0));
+    push(scene);
+    answer(sent("startGetRequest", "challengeSummary").back(), "challengeSummary", c.answer);
+    auto* signIn = dynamic_cast<ChallengeRewardSignLayer*>(home->getChildByTag(ChallengeRewardSignLayer::kTag));
+    auto* reward = dynamic_cast<ChallengeRewardRankLayer*>(home->getChildByTag(ChallengeRewardRankLayer::kTag));
+    EXPECT_EQ(signIn != nullptr, c.signIn);
+    EXPECT_EQ(reward != nullptr, c.lastReward);
+    if (reward) {
+      EXPECT_EQ(reward->getLocalZOrder(), ChallengeRewardRankLayer::kTag);
+    }
+    EXPECT_TRUE(sent("startPostRequest", "challengeReward").empty());
+
+    if (signIn) {
+      EXPECT_EQ(signIn->getLocalZOrder(), ChallengeRewardSignLayer::kTag);
+      signIn->onPopClose(nullptr);
+      const auto claims = sent("startPostRequest", "challengeReward");
+      ASSERT_EQ(claims.size(), 1u);
+      EXPECT_EQ(claims[0].args.at(3).asText(), R"({"type":"LOGIN"})");
+      EXPECT_EQ(home->getChildByTag(ChallengeRewardSignLayer::kTag), nullptr);
+      EXPECT_TRUE(toasts().empty());
+
+      answer(claims[0], "challengeReward", R"({"errorCode":0,"rewardTicket":2})");
+      EXPECT_EQ(toasts(), std::vector<std::string>{"奖励领取成功"});
+      EXPECT_TRUE(ChallengeManager::getInstance()->summary->loginReceived);
+    }
+
+    backTwice();
+    EXPECT_EQ(stack(), 1);
+    EXPECT_EQ(ChallengeManager::getInstance()->delegateReward, nullptr);
+  }
 }
 
 }  // namespace
