@@ -89,10 +89,9 @@ std::string fitTextToWidth(const std::string& text, float maxWidth, float fontSi
   float room = maxWidth - sum;
   const double ellipsis = static_cast<float>(3 * fontSize) * kLowerFactor;
   while (ellipsis > room) {
-    if (kept.empty()) {
-      room = static_cast<float>(room + fontSize * kNarrowFactor);
-      continue;
-    }
+    // Nothing left to drop: the dots stand alone. (Growing the room instead
+    // never ends for a font size so small that the step rounds away.)
+    if (kept.empty()) break;
     const size_t start = lastGlyphStart(kept);
     room = static_cast<float>(room + fontSize * glyphFor(static_cast<unsigned char>(kept[start])).factor);
     kept.erase(start);

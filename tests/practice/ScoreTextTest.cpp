@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "practice/ScoreText.h"
@@ -50,6 +51,7 @@ TEST(ScoreText, TextsTooWideAreCutToWholeCharactersAndTheDots) {
       {"abcdef", 0, 20, "..."},       // nothing fits: the dots alone
       {"abcdef", -5, 20, "..."},      // a negative width counts as 0
       {"abcdef", 10, 0, "abcdef"},    // no font size: unchanged, no endless trim
+      {"A", 0, std::numeric_limits<float>::denorm_min(), "..."},  // a size whose steps round to 0 ends too
       {"ab\xE5", 100, 20, "ab\xE5"},  // a character cut short ends the walk
   };
   for (const Case& c : cases) {
