@@ -53,7 +53,10 @@ void ChallengeTotalRankScene::getChallengeSummarySuc() {
               summary ? summary->beginTime.c_str() : "", summary ? summary->endTime.c_str() : "");
   if (!summary) return;
   // Both dialogs read the held summary themselves; the last period's reward
-  // stands above the sign-in.
+  // stands above the sign-in. A later summary replaces what an earlier one
+  // opened, so one sign-in never sends two claims.
+  removeChildByTag(ChallengeRewardSignLayer::kTag, true);
+  removeChildByTag(ChallengeRewardRankLayer::kTag, true);
   if (!summary->loginReceived) {
     if (ChallengeRewardSignLayer* signIn =
             ChallengeRewardSignLayer::createLayer(ChallengeRewardSignLayer::kTitle, ChallengeRewardSignLayer::kSize, this)) {

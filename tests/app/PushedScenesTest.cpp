@@ -256,6 +256,13 @@ TEST_F(PushedScenesTest, TheChallengeHomeOffersTheSignInAndLastRewardAndClaimsTh
     }
     EXPECT_TRUE(sent("startPostRequest", "challengeReward").empty());
 
+    // A second summary replaces the dialogs instead of stacking more.
+    answer(sent("startGetRequest", "challengeSummary").back(), "challengeSummary", c.answer);
+    ASSERT_EQ(home->getSummaryAnswers(), 2);
+    EXPECT_EQ(home->getChildrenCount(), static_cast<long>(c.signIn) + static_cast<long>(c.lastReward));
+    signIn = dynamic_cast<ChallengeRewardSignLayer*>(home->getChildByTag(ChallengeRewardSignLayer::kTag));
+    EXPECT_TRUE(sent("startPostRequest", "challengeReward").empty());
+
     if (signIn) {
       EXPECT_EQ(signIn->getLocalZOrder(), ChallengeRewardSignLayer::kTag);
       signIn->onPopClose(nullptr);
