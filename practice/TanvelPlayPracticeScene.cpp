@@ -53,10 +53,14 @@ bool TanvelPlayPracticeScene::initWithSong(CategorySong* song, const std::string
   return true;
 }
 
+void TanvelPlayPracticeScene::onExit() {
+  engine::NotificationCentre::instance().removeObserver(this, HostCallbacks::kShareSuccess);
+  engine::Layer::onExit();
+}
+
 void TanvelPlayPracticeScene::onSongDetailBack() {
   if (leaving_ || !popSceneOf(this)) return;
   leaving_ = true;
-  engine::NotificationCentre::instance().removeAllObservers(this);
   ChallengeManager::getInstance()->clearDelegateReward(this);
   // The challenge home and the staff scene below tell the host themselves.
   if (from_ == kFromCourse) {

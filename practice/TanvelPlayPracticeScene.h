@@ -32,6 +32,10 @@ class TanvelPlayPracticeScene : public engine::Layer, public ChallengeRewardDele
   ~TanvelPlayPracticeScene() override;
 
   bool initWithSong(CategorySong* song, const std::string& xmlPath, int from);
+  // The share notice is heard until the scene first leaves the screen: a
+  // scene pushed over it (another practice scene from the score view) takes
+  // the share over, so one share makes one claim.
+  void onExit() override;
   // Leaves once: lets go of the challenge client and the share notice, pops
   // the scene and sends the host's end notice.
   void onSongDetailBack();

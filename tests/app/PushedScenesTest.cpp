@@ -219,10 +219,22 @@ TEST_F(PushedScenesTest, AShareSeenByThePracticeSceneClaimsTheShareRewardAndShow
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"向好友炫耀1次（1/1）", "曲目挑战券 +3"}));
 
-  // Once left, a share asks for nothing and the client no longer knows the scene.
-  backTwice();
+  // A practice scene pushed over it takes the share over: one share, one claim.
+  CategorySong* next = makeSong("0");
+  engine::Scene* over = TanvelPlayPracticeScene::createScene(next, "tanvel_9002.xml", TanvelPlayPracticeScene::kFromStaff);
+  next->release();
+  push(over);
   HostCallbacks::onShareSuccess();
-  EXPECT_EQ(sent("startPostRequest", "challengeReward").size(), 1u);
+  EXPECT_EQ(sent("startPostRequest", "challengeReward").size(), 2u);
+  EXPECT_EQ(ChallengeManager::getInstance()->delegateReward,
+            static_cast<TanvelPlayPracticeScene*>(over->getChildren().at(0)));
+
+  // Once left, a share asks for nothing and the client no longer knows the scenes.
+  backTwice();
+  backTwice();
+  EXPECT_EQ(stack(), 1);
+  HostCallbacks::onShareSuccess();
+  EXPECT_EQ(sent("startPostRequest", "challengeReward").size(), 2u);
   EXPECT_EQ(ChallengeManager::getInstance()->delegateReward, nullptr);
 }
 
