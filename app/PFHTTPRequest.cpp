@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "app/PlatformUtils.h"
 #include "engine/jni/JniBridge.h"

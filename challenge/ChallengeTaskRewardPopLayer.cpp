@@ -1,7 +1,6 @@
 #include "challenge/ChallengeTaskRewardPopLayer.h"
 
 #include "engine/base/RefArray.h"
-#include "engine/render/Label.h"
 #include "engine/render/Menu.h"
 #include "engine/render/NineSliceSprite.h"
 #include "engine/render/Sprite.h"

@@ -1,6 +1,5 @@
 #include "home/ClassicXianTable.h"
 
-#include "engine/base/Log.h"
 #include "home/ClassicTuning.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include "app/PlatformUtils.h"
 #include "app/TanvelSceneManager.h"
 #include "engine/base/Create.h"
-#include "engine/base/Log.h"
 #include "engine/render/Menu.h"
 #include "engine/render/MenuItem.h"
 #include "engine/render/TextureCache.h"

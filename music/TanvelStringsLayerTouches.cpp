@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "app/TanvelAudioEngine.h"
-#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/RefString.h"
 #include "engine/base/WallClock.h"

@@ -5,8 +5,6 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/base/Log.h"
-
 namespace engine {
 namespace {
 
