@@ -57,7 +57,6 @@ class ChallengeCountDownLayer : public engine::Layer {
   bool onTouchBegan(engine::Touch* touch, engine::Event* event);
 
   float getSecondsLeft() const { return secondsLeft; }
-  int getCountDownTag() const { return countDownTag; }
   engine::Sprite* getDigitSprite() const { return digitSprite; }
 
  private:

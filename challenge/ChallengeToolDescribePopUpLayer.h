@@ -35,9 +35,7 @@ class ChallengeToolDescribePopUpLayer : public ChallengePopUpLayer {
   // The local picture of a row; rows past the fourth keep the last one.
   static const char* localPictureForRow(long row);
 
-  engine::RefArray* getIconArr() const { return iconArr; }
   engine::RefArray* getNameArr() const { return nameArr; }
-  engine::RefArray* getDetailArr() const { return detailArr; }
 
  private:
   ChallengeToolDescribePopUpLayer() = default;

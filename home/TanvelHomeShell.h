@@ -151,7 +151,6 @@ class TanvelHomeShell : public engine::Layer,
   const std::string& getGuideVideo() const { return guideVideo; }
   int getTuning() const { return tuning; }
   bool isSkillOn() const { return skillOn; }
-  int64_t getLastBackPressSecond() const { return lastBackPressSecond; }
 
   // The back key closes the app when the previous press that showed the hint
   // was at most two whole seconds earlier.

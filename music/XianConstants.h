@@ -13,7 +13,6 @@ class XianConstants {
   static XianConstants* getInstance();
 
   // Semitones of the pentatonic degrees 1, 2, 3, 5, 6 above degree 1.
-  const std::array<int, 5>& getPentatonicSteps() const { return pentatonicSteps_; }
   int getPentatonicStep(int position) const;
 
   // Picture name for index = octave × 12 + chromatic degree, octave 0 three

@@ -51,7 +51,6 @@ class XianLayer : public engine::Layer {
   float getXianPositionY() const;
 
   int getXianIndex() const { return xianIndex; }
-  float getBridgeX() const { return bridgeX; }
   int getPitchStep() const { return pitchStep; }
   bool getIsLunzhi() const { return isLunzhi; }
   int getPitchTouchId() const { return pitchTouchId; }
