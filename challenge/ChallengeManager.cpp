@@ -59,12 +59,6 @@ int32_t currentUserId() { return PlatformUtils::getInstance()->getUserId(); }
 
 engine::KeyValueStore& store() { return engine::KeyValueStore::instance(); }
 
-template <class T>
-void releaseHeld(T*& held) {
-  if (held) held->release();
-  held = nullptr;
-}
-
 // A new array handed to a listener: it lives to the end of the frame unless
 // the listener retains it.
 engine::RefArray* handOver(engine::RefArray* array) {
@@ -110,9 +104,9 @@ ChallengeManager::~ChallengeManager() {
                                &uploadRequest, &summaryRequest, &rewardRequest}) {
     PFHTTPRequest::retire(*slot);
   }
-  releaseHeld(props);
-  releaseHeld(recordArr);
-  releaseHeld(summary);
+  engine::releaseHeld(props);
+  engine::releaseHeld(recordArr);
+  engine::releaseHeld(summary);
 }
 
 void ChallengeManager::clearDelegate(ChallengeManagerDelegate* listener) {
@@ -130,7 +124,7 @@ void ChallengeManager::clearDelegateReward(ChallengeRewardDelegate* listener) {
 void ChallengeManager::setSummary(DataChallengeSummary* period) {
   if (period == summary) return;
   if (period) period->retain();
-  releaseHeld(summary);
+  engine::releaseHeld(summary);
   summary = period;
 }
 
@@ -414,7 +408,7 @@ void ChallengeManager::applyUpload(const std::string& tag, const rapidjson::Docu
 // ---- queue and stars
 
 void ChallengeManager::loadQueue(int32_t user) {
-  releaseHeld(recordArr);
+  engine::releaseHeld(recordArr);
   recordOwner = user;
   const std::vector<std::string> records = challenge::parseQueueText(store().getString(challenge::queueKey(user)));
   if (records.empty()) return;

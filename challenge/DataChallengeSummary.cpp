@@ -2,20 +2,12 @@
 
 #include "challenge/RankChallengeBook.h"
 
-namespace {
-template <class T>
-void releaseHeld(T*& held) {
-  if (held) held->release();
-  held = nullptr;
-}
-}  // namespace
-
-DataChallengeRewardRule::~DataChallengeRewardRule() { releaseHeld(items); }
+DataChallengeRewardRule::~DataChallengeRewardRule() { engine::releaseHeld(items); }
 
 DataChallengeSummary::~DataChallengeSummary() {
-  releaseHeld(rankList);
-  releaseHeld(userRank);
-  releaseHeld(rewardRules);
-  releaseHeld(rankRules);
-  releaseHeld(rewardItems);
+  engine::releaseHeld(rankList);
+  engine::releaseHeld(userRank);
+  engine::releaseHeld(rewardRules);
+  engine::releaseHeld(rankRules);
+  engine::releaseHeld(rewardItems);
 }

@@ -31,6 +31,13 @@ class Ref {
   unsigned int referenceCount_ = 1;
 };
 
+// Gives back a held reference and forgets it, so a second call does nothing.
+template <class T>
+void releaseHeld(T*& held) {
+  if (held) held->release();
+  held = nullptr;
+}
+
 // Nested pools: the innermost receives autoreleased objects. The engine's own
 // pool is drained at the end of every frame by the director.
 class AutoreleasePool {
