@@ -34,8 +34,6 @@ constexpr int kLabelFadeOutTag = 1;
 
 constexpr int kPuffSpread = 4;
 
-bool isXian(int xian) { return xian >= 0 && xian < kTanvelStringCount; }
-
 }  // namespace
 
 // ---- fingers on the pluck sides

@@ -13,6 +13,7 @@
 #include "engine/time/InstantActions.h"
 #include "engine/time/IntervalActions.h"
 #include "home/ClassicInstrument.h"
+#include "home/ClassicTuning.h"
 #include "home/ClassicXianTable.h"
 #include "music/StringWobble.h"
 
@@ -28,8 +29,6 @@ constexpr float kFlashIn = 0.2f;
 constexpr float kFlashHold = 0.2f;
 constexpr float kFlashOut = 0.1f;
 constexpr uint8_t kFlashFadedOpacity = 120;
-
-bool isXian(int xian) { return xian >= 0 && xian < kTanvelStringCount; }
 
 std::string touchKey(const engine::Touch* touch) { return std::to_string(touch->getId()); }
 

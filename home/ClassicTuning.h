@@ -41,6 +41,9 @@ constexpr std::array<ClassicTuningRow, kClassicTuningCount> kClassicTunings = {{
 constexpr int kTuningWithRaisedString = 9;
 constexpr int kRaisedString = 2;
 
+// String numbers from touches and callers can fall off the 21 strings.
+constexpr bool isXian(int xian) { return xian >= 0 && xian < kTanvelStringCount; }
+
 // The tuning whose tables a host value selects: values outside 0-9 play as 0.
 int classicTuningOf(int tuning);
 

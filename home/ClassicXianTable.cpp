@@ -2,12 +2,6 @@
 
 #include "home/ClassicTuning.h"
 
-namespace {
-
-bool isXian(int xian) { return xian >= 0 && xian < kTanvelStringCount; }
-
-}  // namespace
-
 ClassicXianTable::ClassicXianTable() { tune(0); }
 
 ClassicXianTable& ClassicXianTable::shared() {
