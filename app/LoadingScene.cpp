@@ -33,10 +33,7 @@ bool agreementAccepted() {
 }  // namespace
 
 engine::Scene* LoadingScene::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  if (!scene) return nullptr;
-  if (LoadingScene* layer = LoadingScene::create()) scene->addChild(layer);
-  return scene;
+  return engine::Scene::createWith(LoadingScene::create());
 }
 
 LoadingScene* LoadingScene::create() {

@@ -41,10 +41,7 @@ TanvelHomeShell::MenuLayout TanvelScene_New::menuLayout(float w, float h, bool i
 }
 
 engine::Scene* TanvelScene_New::createScene(engine::RefDictionary* /*creation*/) {
-  engine::Scene* scene = engine::Scene::create();
-  if (!scene) return nullptr;
-  if (TanvelScene_New* layer = create()) scene->addChild(layer);
-  return scene;
+  return engine::Scene::createWith(create());
 }
 
 TanvelScene_New* TanvelScene_New::create() {

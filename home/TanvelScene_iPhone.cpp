@@ -27,10 +27,7 @@ TanvelHomeShell::MenuLayout TanvelScene_iPhone::menuLayout(float e, bool inRevie
 }
 
 engine::Scene* TanvelScene_iPhone::createScene(engine::RefDictionary* /*creation*/) {
-  engine::Scene* scene = engine::Scene::create();
-  if (!scene) return nullptr;
-  if (TanvelScene_iPhone* layer = create()) scene->addChild(layer);
-  return scene;
+  return engine::Scene::createWith(create());
 }
 
 TanvelScene_iPhone* TanvelScene_iPhone::create() {

@@ -13,10 +13,7 @@
 #include "home/TanvelHomeShell.h"
 
 engine::Scene* TanvelScene_Magic::createScene() {
-  engine::Scene* scene = engine::Scene::create();
-  if (!scene) return nullptr;
-  if (TanvelScene_Magic* layer = create()) scene->addChild(layer);
-  return scene;
+  return engine::Scene::createWith(create());
 }
 
 TanvelScene_Magic* TanvelScene_Magic::create() {

@@ -9,6 +9,12 @@ Scene* Scene::create() {
   return twoPhaseCreate(new Scene, [](Scene* scene) { return scene->init(); });
 }
 
+Scene* Scene::createWith(Node* content) {
+  Scene* scene = create();
+  if (scene && content) scene->addChild(content);
+  return scene;
+}
+
 bool Scene::init() {
   setAnchorPoint(Vec2::ANCHOR_MIDDLE);
   setIgnoreAnchorPointForPosition(true);

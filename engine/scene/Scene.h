@@ -10,6 +10,9 @@ namespace engine {
 class Scene : public Node {
  public:
   static Scene* create();
+  // A scene holding `content`; an empty one when content is null, so a screen
+  // that failed to build still leaves the director something to show.
+  static Scene* createWith(Node* content);
   bool init() override;
 };
 
