@@ -88,7 +88,6 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 
 void Menu::onTouchEnded(Touch* touch, Event*) {
   if (!tracked_) return;
-  RetainScope keepMenu(this);
   MenuItem* item = tracked_;
   tracked_ = nullptr;
   RetainScope keepItem(item);
