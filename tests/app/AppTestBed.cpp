@@ -23,12 +23,6 @@ void resetAppState() {
   ClassicXianTable::resetForTests();
 }
 
-std::string render(const engine::ScriptedJniHost::Call& call) {
-  std::string line = call.name + "(";
-  for (size_t i = 0; i < call.args.size(); ++i) line += (i ? ", " : "") + call.args[i].describe();
-  return line + ")";
-}
-
 }  // namespace
 
 AppTestBed::AppTestBed() : host(freshHostWithTable()) {
@@ -48,14 +42,14 @@ void AppTestBed::hostSays(const std::string& method, engine::JniArg value) {
 
 std::vector<std::string> AppTestBed::calls() const {
   std::vector<std::string> lines;
-  for (const auto& call : host.calls()) lines.push_back(render(call));
+  for (const auto& call : host.calls()) lines.push_back(callLine(call));
   return lines;
 }
 
 std::vector<std::string> AppTestBed::calls(const std::vector<std::string>& names) const {
   std::vector<std::string> lines;
   for (const auto& call : host.calls()) {
-    if (std::find(names.begin(), names.end(), call.name) != names.end()) lines.push_back(render(call));
+    if (std::find(names.begin(), names.end(), call.name) != names.end()) lines.push_back(callLine(call));
   }
   return lines;
 }
