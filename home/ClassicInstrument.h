@@ -9,6 +9,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
 #include "home/HomeTouchHooks.h"
+#include "music/SongTypes.h"
 
 namespace engine {
 class Node;
@@ -96,7 +97,6 @@ class ClassicInstrument : public engine::Ref {
   const std::string& getTipLabel(int index) const;
 
  private:
-  enum TouchState { TouchBegan = 1, TouchMoved = 2, TouchEnded = 3 };
   template <class T>
   using PerXian = std::array<T, kTanvelStringCount>;
 

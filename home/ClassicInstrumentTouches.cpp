@@ -39,7 +39,7 @@ std::string touchKey(const engine::Touch* touch) { return std::to_string(touch->
 void ClassicInstrument::onTouchesBegan(const std::vector<engine::Touch*>& touches) {
   if (hooks_.hideMainPop && hooks_.hideMainPop()) return;
   recordTouches(touches);
-  anxianWithEvent(touches, TouchBegan);
+  anxianWithEvent(touches, TouchStateBegan);
   if (skillOn) howManyXianIsOn();
   if (hooks_.hideMenusOnTouch) hooks_.hideMenusOnTouch();
 }
@@ -47,7 +47,7 @@ void ClassicInstrument::onTouchesBegan(const std::vector<engine::Touch*>& touche
 void ClassicInstrument::onTouchesMoved(const std::vector<engine::Touch*>& touches) {
   if (hooks_.hideMainPop && hooks_.hideMainPop()) return;
   recordTouches(touches);
-  anxianWithEvent(touches, TouchMoved);
+  anxianWithEvent(touches, TouchStateMoved);
   if (skillOn) {
     xuanxianWithEvent();
     for (engine::Touch* touch : touches) {
@@ -75,7 +75,7 @@ void ClassicInstrument::onTouchesEnded(const std::vector<engine::Touch*>& touche
 
 void ClassicInstrument::onTouchesCancelled(const std::vector<engine::Touch*>& touches) {
   forgetTouches(touches);
-  anxianWithEvent(touches, TouchEnded);
+  anxianWithEvent(touches, TouchStateEnded);
   if (skillOn) xuanxianWithEvent();
   for (engine::Touch* touch : touches) releaseOnPluckSide(touch);
   glideRatio.fill(1.0f);
@@ -144,12 +144,12 @@ void ClassicInstrument::anxianWithEvent(const std::vector<engine::Touch*>& touch
       return cur.x < ClassicXianTable::shared().xianSpan[static_cast<size_t>(xian)].bridgeX;
     };
     switch (state) {
-      case TouchBegan:
+      case TouchStateBegan:
         if (noviceOn && isXian(inC) && leftOfBridge(inC)) initNoviceTipsAnYin(inC);
         press(onC, cur.x);
         markTouched(inC, cur.x, true);
         break;
-      case TouchMoved:
+      case TouchStateMoved:
         if (inP != inC && noviceOn) {
           if (isXian(inP)) baseLayer_->removeChildByTag(kTagPressTip + inP);
           if (isXian(inC) && leftOfBridge(inC)) initNoviceTipsAnYin(inC);
@@ -159,7 +159,7 @@ void ClassicInstrument::anxianWithEvent(const std::vector<engine::Touch*>& touch
         press(onC, cur.x);
         markTouched(inC, cur.x, true);
         break;
-      case TouchEnded:
+      case TouchStateEnded:
         if (noviceOn && isXian(inC)) baseLayer_->removeChildByTag(kTagPressTip + inC);
         if (onC >= 0) releasePress(onC);
         markTouched(inC, cur.x, false);
