@@ -17,6 +17,9 @@ enum TanvelKeySig : int {
   TanvelKeySigDRaisedString2 = 9,
 };
 
+// The string that TanvelKeySigDRaisedString2 raises a semitone.
+constexpr int kRaisedString = 2;
+
 // The timbre as the host's timbre setting gives it. The host picks the sample
 // files for it; the library only stores and hands it on.
 enum TanvelTone : int {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/TanvelKeySig.h"
+
 namespace {
 
 // Per key, the two string roles (string mod 5) that a press raises by three
@@ -23,10 +25,6 @@ constexpr std::array<ThreeSemitoneRoles, 10> kThreeSemitoneRoles = {{
     {2, 4},  // 8 B
     {2, 4},  // 9 D with string 2 raised
 }};
-// In key 9 string 2 already sounds a semitone higher, so a press on it only
-// needs two.
-constexpr int kRaisedStringKey = 9;
-constexpr int kRaisedString = 2;
 
 }  // namespace
 
@@ -63,7 +61,9 @@ float fadeLevel(float start, float elapsed) {
 
 int pressInterval(int key, int string) {
   if (key < 0 || key >= static_cast<int>(kThreeSemitoneRoles.size())) key = 0;
-  if (key == kRaisedStringKey && string == kRaisedString) return 2;
+  // The raised string already sounds a semitone higher, so a press on it only
+  // needs two.
+  if (key == TanvelKeySigDRaisedString2 && string == kRaisedString) return 2;
   const int role = ((string % 5) + 5) % 5;
   const ThreeSemitoneRoles& roles = kThreeSemitoneRoles[static_cast<std::size_t>(key)];
   return role == roles.first || role == roles.second ? 3 : 2;

@@ -20,7 +20,9 @@ constexpr const char* kRaisedPressedDegree = "4#";
 constexpr GlideLimits kWideGlide{0.8409f, 1.1892f};
 constexpr GlideLimits kNarrowGlide{0.8909f, 1.12246f};
 
-bool isRaised(int tuning, int xian) { return classicTuningOf(tuning) == kTuningWithRaisedString && xian == kRaisedString; }
+bool isRaised(int tuning, int xian) {
+  return classicTuningOf(tuning) == TanvelKeySigDRaisedString2 && xian == kRaisedString;
+}
 
 const ClassicTuningRow& rowOf(int tuning) { return kClassicTunings[static_cast<size_t>(classicTuningOf(tuning))]; }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/TanvelKeySig.h"
 #include "app/VoiceRamps.h"
 
 // How the classic instrument's 21 strings are tuned: for each of the host's ten
@@ -38,9 +39,6 @@ constexpr std::array<ClassicTuningRow, kClassicTuningCount> kClassicTunings = {{
     {{{11, 11, 12, 11, 12}}, {{1, 1, 1, 2, 1}}, 1, -2},  // 8: 2--
     {{{12, 12, 12, 12, 12}}, {{1, 1, 1, 1, 2}}, 0, -2},  // 9: 1--, string 2 reads 4--
 }};
-constexpr int kTuningWithRaisedString = 9;
-constexpr int kRaisedString = 2;
-
 // String numbers from touches and callers can fall off the 21 strings.
 constexpr bool isXian(int xian) { return xian >= 0 && xian < kTanvelStringCount; }
 
