@@ -99,7 +99,7 @@ TEST(MusicXMLReadingTest, LaterPartReusesMeasureRecordsAndTheStateInForce) {
   ASSERT_TRUE(readScore(folder, score::fixture("two_parts.xml")));
   MusicXMLParser* p = parser();
   EXPECT_EQ(p->melodyNotes.size(), 3);
-  // Part 2's first measures keep the first part's divisions (2) and key
+  // The second part's first measures keep the first part's divisions (2) and key
   // (two sharps); its new third measure reads divisions 1.
   expectNotes(p->accompanimentNotes,
               {{50, 5, 0, 1, nullptr}, {53, 6, 1, 2, nullptr}, {45, 3, 2, 4, nullptr}, {50, 5, 4, 6, nullptr}});
