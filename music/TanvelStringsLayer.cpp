@@ -1,7 +1,6 @@
 #include "music/TanvelStringsLayer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/BaseAudioEngine.h"
 #include "app/PlatformUtils.h"

@@ -1,6 +1,5 @@
 #include "tests/music/ScoreBuilder.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
