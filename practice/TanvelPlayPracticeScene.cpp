@@ -16,9 +16,7 @@
 #include "music/MusicXMLParser.h"
 
 engine::Scene* TanvelPlayPracticeScene::createScene(CategorySong* song, const std::string& xmlPath, int from) {
-  engine::Scene* scene = engine::Scene::create();
-  if (TanvelPlayPracticeScene* layer = create(song, xmlPath, from)) scene->addChild(layer);
-  return scene;
+  return engine::Scene::createWith(create(song, xmlPath, from));
 }
 
 TanvelPlayPracticeScene* TanvelPlayPracticeScene::create(CategorySong* song, const std::string& xmlPath, int from) {
