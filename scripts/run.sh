@@ -17,4 +17,4 @@ exec java -cp "$BUILD_DIR/host/tanvel-host.jar" tanvel.host.Main \
   --assets "$BUILD_DIR/assets" \
   --props host/desktop.properties \
   --script host/demo.script \
-  --seconds 6 "$@"
+  --seconds 52 "$@"
