@@ -2,7 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/jni/JvmBackend.h"
-#include "engine/jni/ScriptedJniHost.h"
 
 namespace engine {
 namespace {
@@ -48,21 +47,10 @@ void JniBridge::setBackend(std::unique_ptr<JniBackend> backend) {
     return;
   }
   backend_ = std::move(backend);
-  scripted_ = dynamic_cast<ScriptedJniHost*>(backend_.get());
+  scripted_ = nullptr;
 }
 
 void JniBridge::useJavaVm() { setBackend(std::make_unique<JvmBackend>()); }
-
-ScriptedJniHost& JniBridge::useScriptedHost() {
-  auto host = std::make_unique<ScriptedJniHost>();
-  ScriptedJniHost& ref = *host;
-  setBackend(std::move(host));
-  return ref;
-}
-
-ScriptedJniHost* JniBridge::scriptedHost() { return scripted_; }
-
-void JniBridge::resetForTests() { useScriptedHost(); }
 
 std::optional<JniOutcome> JniBridge::call(const std::string& className, const std::string& name,
                                           const std::string& signature, JniType expected,

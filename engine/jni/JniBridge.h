@@ -40,11 +40,12 @@ class JniBridge {
   void setBackend(std::unique_ptr<JniBackend> backend);
   // The real JVM (the default): calls go to the VM kept at load time.
   void useJavaVm();
+  // These three live with the scripted host in the test support library
+  // (engine_testing), so the shipped library carries no test double.
   // Installs a fresh, empty scripted host and returns it.
   ScriptedJniHost& useScriptedHost();
   // The installed scripted host, or null when another backend is in use.
   ScriptedJniHost* scriptedHost();
-
   // Back to a fresh, empty scripted host: unit tests never reach a JVM.
   void resetForTests();
 

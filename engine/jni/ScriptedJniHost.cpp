@@ -1,5 +1,8 @@
 #include "engine/jni/ScriptedJniHost.h"
 
+#include <memory>
+
+#include "engine/jni/JniBridge.h"
 #include "engine/jni/Utf.h"
 
 namespace engine {
@@ -138,5 +141,19 @@ JniOutcome ScriptedJniHost::invoke(const JniCall& call) {
   calls_.push_back(std::move(record));
   return outcome;
 }
+
+// The bridge's test entry points are defined here, with the double they
+// install, so that only what links the test support library can reach them.
+ScriptedJniHost& JniBridge::useScriptedHost() {
+  auto host = std::make_unique<ScriptedJniHost>();
+  ScriptedJniHost& ref = *host;
+  setBackend(std::move(host));
+  scripted_ = &ref;
+  return ref;
+}
+
+ScriptedJniHost* JniBridge::scriptedHost() { return scripted_; }
+
+void JniBridge::resetForTests() { useScriptedHost(); }
 
 }  // namespace engine
