@@ -20,6 +20,7 @@
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Files.h"
 #include "engine/testing/Harness.h"
 #include "music/CategorySong.h"
 #include "practice/TanvelPlayPracticeScene.h"
@@ -85,6 +86,13 @@ class PushedScenesTest : public ::testing::Test {
     return texts;
   }
 
+  // A readable song file in the writable folder.
+  void cacheSong(const std::string& name) const {
+    const std::string score = std::string(TANVEL_TEST_FIXTURES) + "/musicxml/single_staff.xml";
+    engine::Files::instance().writeStringToFile(engine::Files::instance().getStringFromFile(score),
+                                                harness_.writablePath() + name);
+  }
+
   engine::testing::Harness harness_;
   engine::ScriptedJniHost& host_;
 };
@@ -103,6 +111,7 @@ TEST_F(PushedScenesTest, ThePracticeSceneKeepsItsSongAndGivesTheEndNoticeOfWhere
   };
   for (const Case& c : cases) {
     host_.clearCalls();
+    cacheSong("tanvel_9001.xml");
     CategorySong* song = makeSong("0");
     engine::Scene* scene = TanvelPlayPracticeScene::createScene(song, "tanvel_9001.xml", c.from);
     song->release();  // handed over: the scene keeps its own reference
@@ -111,9 +120,11 @@ TEST_F(PushedScenesTest, ThePracticeSceneKeepsItsSongAndGivesTheEndNoticeOfWhere
     EXPECT_EQ(layer->getSong()->name, "渔舟唱晚");
     EXPECT_EQ(layer->getXmlPath(), "tanvel_9001.xml");
     EXPECT_EQ(layer->getFrom(), c.from);
-    EXPECT_EQ(layer->getNoteCount(), 0);  // no such file: nothing read
+    EXPECT_EQ(layer->getNoteCount(), 9);
 
-    backTwice();
+    // The selector's exit, for a song that is not a challenge song.
+    layer->onParagraphExit();
+    harness_.step(1);
     EXPECT_EQ(stack(), 1) << c.from;
     EXPECT_EQ(notices(), c.notices) << c.from;
   }
@@ -196,6 +207,8 @@ TEST_F(PushedScenesTest, TheChallengeHomeAsksForTheSummaryOnEveryEntryAndLetsItG
 }
 
 TEST_F(PushedScenesTest, AShareSeenByThePracticeSceneClaimsTheShareRewardAndShowsWhatItGave) {
+  cacheSong("tanvel_9001.xml");
+  cacheSong("tanvel_9002.xml");
   CategorySong* song = makeSong("0");
   engine::Scene* scene = TanvelPlayPracticeScene::createScene(song, "tanvel_9001.xml", 0);
   song->release();
@@ -230,8 +243,10 @@ TEST_F(PushedScenesTest, AShareSeenByThePracticeSceneClaimsTheShareRewardAndShow
             static_cast<TanvelPlayPracticeScene*>(over->getChildren().at(0)));
 
   // Once left, a share asks for nothing and the client no longer knows the scenes.
-  backTwice();
-  backTwice();
+  static_cast<TanvelPlayPracticeScene*>(over->getChildren().at(0))->onParagraphExit();
+  harness_.step(1);
+  layer->onParagraphExit();
+  harness_.step(1);
   EXPECT_EQ(stack(), 1);
   HostCallbacks::onShareSuccess();
   EXPECT_EQ(sent("startPostRequest", "challengeReward").size(), 2u);

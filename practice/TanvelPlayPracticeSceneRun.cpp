@@ -1,0 +1,227 @@
+// The practice scene's run: the segment chosen in the selector, the start
+// (string range, lane, lead-in, countdown), the relays that keep the player,
+// the strings and the lane in step, pause and the touch-area hint, and the
+// end of a practice run with its stars and result card.
+#include <string>
+
+#include "app/PlatformUtils.h"
+#include "app/ServiceSettings.h"
+#include "engine/base/Log.h"
+#include "engine/render/MenuItem.h"
+#include "engine/scene/Director.h"
+#include "engine/services/KeyValueStore.h"
+#include "music/CategorySong.h"
+#include "music/MusicXMLParser.h"
+#include "music/TanvelStringsLayer.h"
+#include "practice/PracticeResult.h"
+#include "practice/TanvelPlayPracticeScene.h"
+#include "score/TanvelStaffScene.h"
+
+namespace {
+
+constexpr const char* kRightHandToast = "伴奏将自动播放";
+constexpr const char* kSongLoadFailedToast = "歌曲加载失败，请检查网络";
+constexpr const char* kShareTitle = "十分钟上手古筝演奏就在Tanvel APP";
+constexpr const char* kSharePicturePath = "/attachment?id=4063833";
+// The mark on a string after a tap that matched no note.
+constexpr float kUnmatchedMarkSeconds = 0.3f;
+
+PlatformUtils* host() { return PlatformUtils::getInstance(); }
+StavePlayer* player() { return StavePlayer::getInstance(); }
+
+}  // namespace
+
+void TanvelPlayPracticeScene::onParagraphSelected(int index) {
+  showPlayControls(true);
+  practiceResult_ = nullptr;
+  removeChildByTag(kPracticeResultTag, true);
+  curParagraph_ = index;
+  player()->setPara(index);
+  startPractice();
+}
+
+void TanvelPlayPracticeScene::startPractice() {
+  // Props switched on at the song page would count Greats as Perfects here,
+  // and the stars of such a run are stored.
+  if (playMode_ == ModePlayPractice) ChallengeManager::getInstance()->turnOffAllTools();
+  engine::KeyValueStore& store = engine::KeyValueStore::instance();
+  if (!store.getBool(kRightHandTipKey, false)) {
+    host()->showToast(kRightHandToast);
+    store.setBool(kRightHandTipKey, true);
+  }
+
+  StavePlayer* stave = player();
+  const engine::RefVector<SongBook>& notes = stave->getNotesSong();
+  if (notes.empty() || !notes.at(0)->measure) {
+    engine::log("TanvelPlayPracticeScene: segment %d has no notes", curParagraph_);
+    host()->showToast(kSongLoadFailedToast);
+    if (playMode_ == ModePlayPractice) {
+      showParagraphSelector();
+    } else {
+      returnToSongPage();
+    }
+    return;
+  }
+
+  // Every note the player waits for must lie on a string that is shown.
+  const TanvelStringsLayer::StringRange range = TanvelStringsLayer::stringRangeFor(
+      stave->getXianNumRightOnly(), stave->getXianMinRightOnly(), notes,
+      MusicXMLParser::getInstance()->isSurpportBothHands());
+  strings_->resetStrs(range.count, range.first);
+  strings_->resetKeyWith(notes.at(0)->measure->fifths);
+
+  stave->setModePlay(static_cast<ModePlay>(playMode_));
+  startCountDown(ChallengeCountDownLayer::kStartTag);
+}
+
+void TanvelPlayPracticeScene::startCountDown(int tag) {
+  removeChildByTag(tag, true);
+  ChallengeCountDownLayer* countDown = ChallengeCountDownLayer::createLayer(this, ChallengeCountDownLayer::kSeconds, tag);
+  if (!countDown) return;
+  addChild(countDown, tag, tag);
+  countDown->startCountDown();
+}
+
+void TanvelPlayPracticeScene::onCountDownOver(int tag) {
+  switch (tag) {
+    case ChallengeCountDownLayer::kStartTag:
+      player()->start();
+      return;
+    case ChallengeCountDownLayer::kReviveTag:
+    case ChallengeCountDownLayer::kResumeTag:
+    case ChallengeCountDownLayer::kHintTag:
+      player()->resume();
+      return;
+    default:
+      return;
+  }
+}
+
+void TanvelPlayPracticeScene::onParagraphButton(engine::Ref* /*sender*/) {
+  if (strings_) TanvelStringsLayer::stopAllStrAudio();
+  onPracticePause(player()->getCurTime());
+}
+
+void TanvelPlayPracticeScene::onTapLeftArea() {
+  if (strings_) TanvelStringsLayer::stopAllStrAudio();
+  if (!touchHintOn_) return;
+  player()->pause();
+}
+
+float TanvelPlayPracticeScene::tapStr(int string) { return player()->onKeyDown(string, false, true); }
+
+float TanvelPlayPracticeScene::stringShakeStart(int string) { return player()->onKeyDown(string, true, true); }
+
+// The strings never ask.
+bool TanvelPlayPracticeScene::stringShakeEnd(int /*string*/) { return false; }
+
+void TanvelPlayPracticeScene::changeOnStr(SongBook* note) {
+  if (strings_ && note) strings_->changeStrNote(note);
+}
+
+void TanvelPlayPracticeScene::onTimeUpdate(float /*dt*/) {}
+
+void TanvelPlayPracticeScene::onProgressUpdate(float /*fraction*/) {}
+
+void TanvelPlayPracticeScene::onNoteResult(SongBook* note, int string, TapType type) {
+  if (strings_) strings_->showIsCorrectTip(string, type > 0, note ? note->durationTime : kUnmatchedMarkSeconds);
+}
+
+void TanvelPlayPracticeScene::onPracticePause(float /*time*/) { player()->pause(); }
+
+void TanvelPlayPracticeScene::onPracticePlay(float /*time*/) {}
+
+void TanvelPlayPracticeScene::playNote(SongBook* note, bool /*flag*/) {
+  if (strings_ && note) strings_->playNoteWith(note);
+}
+
+void TanvelPlayPracticeScene::hintOn(SongBook* note) {
+  if (player()->getModePlay() != ModePlayPractice) return;
+  if (strings_ && note) strings_->showTapTip(note);
+}
+
+void TanvelPlayPracticeScene::hintOff(SongBook* note) {
+  if (strings_ && note) strings_->hideTapTip(note->xian);
+}
+
+void TanvelPlayPracticeScene::onPlayEnd(ModePlay mode) {
+  if (strings_) TanvelStringsLayer::stopAllStrAudio();
+  if (mode == ModePlayChallenge) {
+    onChallengePlayEnd();
+    return;
+  }
+  showPlayControls(true);
+  removeChildByTag(kPracticeResultTag, true);
+  practiceResult_ = nullptr;
+}
+
+void TanvelPlayPracticeScene::onTipsScorePracticeRestart() {
+  practiceResult_ = nullptr;
+  removeChildByTag(kPracticeResultTag, true);
+  if (strings_) strings_->removeAllTapTip();
+  player()->reset();
+  startCountDown(ChallengeCountDownLayer::kStartTag);
+}
+
+void TanvelPlayPracticeScene::onTipsScorePracticeConfirm() {
+  if (curParagraph_ + 1 < paragraphCount_) {
+    onParagraphSelected(curParagraph_ + 1);
+  } else {
+    onTipsScorePracticeExit();
+  }
+}
+
+void TanvelPlayPracticeScene::onTipsScorePracticeExit() { showParagraphSelector(); }
+
+void TanvelPlayPracticeScene::onTipsScorePracticeShare() {
+  if (!song_) return;
+  host()->transToShareApp(ServiceSettings::downloadPageAddress(), "",
+                          practiceShareText(song_->name, curParagraph_, paragraphCount_), kShareTitle,
+                          ServiceSettings::baseAddress() + kSharePicturePath);
+}
+
+bool TanvelPlayPracticeScene::isPracticeResultVisible() const { return false; }
+
+void TanvelPlayPracticeScene::onTipsTouchErrorUp() {
+  touchHintOn_ = false;
+  engine::KeyValueStore::instance().setBool(kTipTouchErrorKey, true);
+  startCountDown(ChallengeCountDownLayer::kHintTag);
+}
+
+void TanvelPlayPracticeScene::onTipsTouchErrorDown() {
+  // For this scene only: the next one reminds again.
+  touchHintOn_ = false;
+  startCountDown(ChallengeCountDownLayer::kHintTag);
+}
+
+void TanvelPlayPracticeScene::onTipsPauseResume() { startCountDown(ChallengeCountDownLayer::kResumeTag); }
+
+void TanvelPlayPracticeScene::onTipsPauseRestart() { onParagraphSelected(curParagraph_); }
+
+void TanvelPlayPracticeScene::onTipsPauseExit() {
+  if (playMode_ == ModePlayPractice) {
+    showParagraphSelector();
+  } else {
+    onParagraphExit();
+  }
+}
+
+// The selector never calls it.
+void TanvelPlayPracticeScene::onParagraphBack() {}
+
+void TanvelPlayPracticeScene::onParagraphExit() {
+  if (!isChallengeSong()) {
+    onSongDetailBack();
+  } else {
+    returnToSongPage();
+  }
+}
+
+void TanvelPlayPracticeScene::onParagraphVideo() {
+  if (song_ && !song_->video_link.empty()) host()->transToShortLink(song_->video_link);
+}
+
+void TanvelPlayPracticeScene::onParagraphStave() {
+  if (!song_) return;
+  engine::Director::instance().pushScene(TanvelStaffScene::createScene(song_));
+}
