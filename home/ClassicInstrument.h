@@ -109,6 +109,9 @@ class ClassicInstrument : public engine::Ref {
   // The touch record.
   void recordTouches(const std::vector<engine::Touch*>& touches);
   void forgetTouches(const std::vector<engine::Touch*>& touches);
+  // Lifted or cancelled fingers; a lift that is not played (it only hid the
+  // ad bubble) plucks and puffs nothing but ends what the fingers held.
+  void endTouches(const std::vector<engine::Touch*>& touches, bool played);
   std::vector<engine::Vec2> recordedPoints() const;
 
   // Press, pluck, looks.

@@ -65,24 +65,28 @@ void ClassicInstrument::onTouchesMoved(const std::vector<engine::Touch*>& touche
 }
 
 void ClassicInstrument::onTouchesEnded(const std::vector<engine::Touch*>& touches) {
-  if (hooks_.hideMainPop && hooks_.hideMainPop()) {
-    // No finger that has left may stay in the record.
-    forgetTouches(touches);
-    return;
-  }
-  onTouchesCancelled(touches);
+  // A lift that only hides the bubble plucks nothing, but the finger still
+  // ends its own press and tremolo: otherwise a looping tremolo would play
+  // on, and a pressed string would sound raised at its next pluck.
+  const bool played = !(hooks_.hideMainPop && hooks_.hideMainPop());
+  endTouches(touches, played);
 }
 
-void ClassicInstrument::onTouchesCancelled(const std::vector<engine::Touch*>& touches) {
+void ClassicInstrument::onTouchesCancelled(const std::vector<engine::Touch*>& touches) { endTouches(touches, true); }
+
+void ClassicInstrument::endTouches(const std::vector<engine::Touch*>& touches, bool played) {
+  // No finger that has left may stay in the record.
   forgetTouches(touches);
   anxianWithEvent(touches, TouchStateEnded);
   if (skillOn) xuanxianWithEvent();
-  for (engine::Touch* touch : touches) releaseOnPluckSide(touch);
+  if (played) {
+    for (engine::Touch* touch : touches) releaseOnPluckSide(touch);
+  }
   glideRatio.fill(1.0f);
   lastGlideRatio.fill(1.0f);
   if (skillOn) {
     stopTremolosAfterRelease();
-    XianLunAction(touches);
+    if (played) XianLunAction(touches);
   }
   if (touchPoints->count() == 0) afterLastFinger();
 }

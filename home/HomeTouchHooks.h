@@ -14,4 +14,7 @@ struct HomeTouchHooks {
   // The menu's answer to a touch on the instrument: the new home folds its
   // open panel; the classic home's column stays as it is.
   std::function<void()> hideMenusOnTouch;
+  // The same bubble asked without hiding it: the new home's rows, which hear
+  // the touches on their own, play nothing while it shows.
+  std::function<bool()> isMainPopShowing;
 };

@@ -73,6 +73,7 @@ void NewHomeStringStack::addTanvel(int tuning) {
     if (!row) continue;
     row->setPosition(0, rowY(k, e, designHeight, 0));
     row->setScaleY(squeeze);
+    row->setPlayGate(hooks_.isMainPopShowing);
     container->addChild(row, kZRow, kTagFirstRow + xian);
   }
   baseXianLayerHeight = maxXianLayerHeight = squeeze * kRowsHeight;

@@ -126,6 +126,12 @@ void TanvelHomeShell::onEnter() {
   engine::TextureCache::instance().removeUnusedTextures();
   if (!host()->getIsConfigSynced()) host()->startConfigSynced();
   registerAsActiveHome();
+  askAgainForPendingAttachment();
+  settingsEnd.entered([this] { settingsPageClosed(); });
+}
+
+void TanvelHomeShell::onSettingTanvelEnd(engine::Ref* /*object*/) {
+  settingsEnd.heard(this, [this] { settingsPageClosed(); });
 }
 
 void TanvelHomeShell::onExit() {
@@ -382,9 +388,14 @@ void TanvelHomeShell::buildMainPop() {
   }
 }
 
+bool TanvelHomeShell::isMainPopShowing() const {
+  const engine::Node* bubble = getChildByTag(kAdBubbleTag);
+  return bubble && bubble->isVisible();
+}
+
 bool TanvelHomeShell::hideMainPop() {
   engine::Node* bubble = getChildByTag(kAdBubbleTag);
-  if (!bubble || !bubble->isVisible()) return false;
+  if (!isMainPopShowing()) return false;
   bubble->runAction(engine::Sequence::create(
       {engine::FadeTo::create(kMainPopFadeSeconds, 0),
        engine::CallWithNode::create([this](engine::Node* node) { hideMenuItem(node, node); })}));

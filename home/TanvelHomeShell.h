@@ -14,6 +14,7 @@
 #include "engine/events/Event.h"
 #include "engine/scene/Layer.h"
 #include "home/DataSystemAdsHome.h"
+#include "home/SettingsEndWatch.h"
 #include "score/MusicPlayDelegate.h"
 
 class CategorySong;
@@ -100,8 +101,11 @@ class TanvelHomeShell : public engine::Layer,
   void pfRequestDidFailed(PFHTTPRequestImpl*, const std::string&) override {}
   virtual void onSongSelected(CategorySong* song, int mode, const std::string& xmlPath);
 
-  // Observer of "onSettingTanvelEnd": the host's settings page closed.
-  virtual void onSettingTanvelEnd(engine::Ref* object) = 0;
+  // Observer of "onSettingTanvelEnd": the host's settings page closed. The
+  // home answers it only while it is the scene on top, else when it next
+  // enters (settingsPageClosed).
+  void onSettingTanvelEnd(engine::Ref* object);
+  bool isSettingsEndPending() const { return settingsEnd.isPending(); }
 
   // Entry points of the host's callbacks on the registered home.
   void onSongPartSelected();
@@ -119,6 +123,8 @@ class TanvelHomeShell : public engine::Layer,
   void isSkillLoaded(float dt);
   const std::string& getXmlPath() const { return xmlPath; }
   const std::string& getXmlFileName() const { return xmlFileName; }
+  // Between getAttachmend and the outcome that reaches this home.
+  bool isAwaitingAttachment() const { return awaitingAttachment; }
 
   // The hand-over's rules.
   // "tanvel_" + audio id + ".xml".
@@ -138,6 +144,8 @@ class TanvelHomeShell : public engine::Layer,
   // Starts fading the bubble out; true when it was showing. Touches and menu
   // actions that find it showing only hide it.
   bool hideMainPop();
+  // The bubble is on screen (fading in, shown, or fading out).
+  bool isMainPopShowing() const;
   void onMainPop(engine::Ref* sender);
   void clearMainPop(engine::Ref* sender);
   void autoHideMainPop(float dt);
@@ -172,6 +180,8 @@ class TanvelHomeShell : public engine::Layer,
   virtual void buildHome() = 0;
   // After the settings observer is in place.
   virtual void afterBuild() {}
+  // The variant's answer to a closed settings page: switch homes or re-tune.
+  virtual void settingsPageClosed() = 0;
 
   // "ispush" stored false and the base layer added (tag 0): the instrument
   // and the menus hang on it.
@@ -199,6 +209,8 @@ class TanvelHomeShell : public engine::Layer,
   SongSelection songSelection;
   std::string xmlPath;
   std::string xmlFileName;
+  std::string xmlAudioId;
+  bool awaitingAttachment = false;
   std::string tipsTitle;
   std::string tipsLink;
   bool guideLoaded = false;
@@ -219,8 +231,13 @@ class TanvelHomeShell : public engine::Layer,
 
  private:
   void addListeners();
+  SettingsEndWatch settingsEnd;
   // Tells the host that the chosen song ended without opening.
   void sendSongEndNotice();
+  // Entering while the download is still owed: another scene may have taken
+  // the attachment engine meanwhile, so the home asks again (a file that has
+  // arrived is reported at once).
+  void askAgainForPendingAttachment();
   void fillAdList();
   void buildMainPop();
 };

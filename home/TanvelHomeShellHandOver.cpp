@@ -76,11 +76,21 @@ void TanvelHomeShell::getAttachmend(const std::string& audioId) {
   }
   showLoading();
   xmlFileName = xmlFileNameFor(audioId);
+  xmlAudioId = audioId;
+  awaitingAttachment = true;
   engine::log("%s: fetching %s", className(), xmlFileName.c_str());
   AttachmentEngine* attachments = AttachmentEngine::getInstance();
   attachments->setDelegate(this);
   // An unsafe id fails here at once, and so does a cached file succeed.
   attachments->getAttachment(audioId, xmlFileName);
+}
+
+void TanvelHomeShell::askAgainForPendingAttachment() {
+  if (!awaitingAttachment) return;
+  engine::log("%s: still waiting for %s; asking again", className(), xmlFileName.c_str());
+  AttachmentEngine* attachments = AttachmentEngine::getInstance();
+  attachments->setDelegate(this);
+  attachments->getAttachment(xmlAudioId, xmlFileName);
 }
 
 void TanvelHomeShell::onAttachmentSuccess(const std::string& fileName) {
@@ -91,6 +101,7 @@ void TanvelHomeShell::onAttachmentSuccess(const std::string& fileName) {
     return;
   }
   AttachmentEngine::getInstance()->removeDelegate(this);
+  awaitingAttachment = false;
   xmlPath = fileName;
   engine::log("%s: %s is here; waiting for the technique samples", className(), fileName.c_str());
   schedule(&TanvelHomeShell::isSoundsTanvelSubsequentLoaded);
@@ -98,6 +109,7 @@ void TanvelHomeShell::onAttachmentSuccess(const std::string& fileName) {
 
 void TanvelHomeShell::onAttachmentFailed() {
   AttachmentEngine::getInstance()->removeDelegate(this);
+  awaitingAttachment = false;
   removeChildByTag(kLoadingBoxTag, true);
   engine::log("%s: %s could not be downloaded", className(), xmlFileName.c_str());
   host()->showToast(kDownloadFailedToast);

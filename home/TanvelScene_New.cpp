@@ -177,7 +177,7 @@ void TanvelScene_New::hideMenuTick(float dt) {
 
 // ---- settings page closed ----
 
-void TanvelScene_New::onSettingTanvelEnd(engine::Ref* /*object*/) {
+void TanvelScene_New::settingsPageClosed() {
   const int homeType = host()->homePageType();
   if (homeType == kHomeTypeMagic || homeType == kHomeTypeClassic) {
     replaceWithHome(homeType);

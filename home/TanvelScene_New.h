@@ -36,8 +36,6 @@ class TanvelScene_New : public TanvelHomeShell {
   static TanvelScene_New* create();
   ~TanvelScene_New() override;
 
-  void onSettingTanvelEnd(engine::Ref* object) override;
-
   void onMainBtn2(engine::Ref* sender);  // song library
   void onMainBtn3(engine::Ref* sender);  // shop
   void onMainBtn1(engine::Ref* sender);  // video lessons
@@ -69,6 +67,7 @@ class TanvelScene_New : public TanvelHomeShell {
   void unregisterAsActiveHome() override;
   void readVariantSettings() override;
   void buildHome() override;
+  void settingsPageClosed() override;
   void afterBuild() override;
 
  private:

@@ -19,7 +19,8 @@ void TanvelScene_New::addTanvel() {
     stringStack->setHooks({[this] { return hideMainPop(); }, [this] { menuIdleTime = 0.0f; },
                            [this] {
                              if (menusShown) hideMenus();
-                           }});
+                           },
+                           [this] { return isMainPopShowing(); }});
   }
   stringStack->addTanvel(tuning);
 }

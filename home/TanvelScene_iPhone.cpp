@@ -87,7 +87,7 @@ void TanvelScene_iPhone::onMainBtn3(engine::Ref* /*sender*/) { openShop(); }
 void TanvelScene_iPhone::onMainBtn5(engine::Ref* /*sender*/) { switchToHome(kHomeTypeMagic); }
 void TanvelScene_iPhone::onMainBtn6(engine::Ref* /*sender*/) { openSettings(); }
 
-void TanvelScene_iPhone::onSettingTanvelEnd(engine::Ref* /*object*/) {
+void TanvelScene_iPhone::settingsPageClosed() {
   const int homeType = host()->homePageType();
   if (homeType == kHomeTypeNew || homeType == kHomeTypeMagic) {
     replaceWithHome(homeType);

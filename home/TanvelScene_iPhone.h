@@ -30,8 +30,6 @@ class TanvelScene_iPhone : public TanvelHomeShell {
   static TanvelScene_iPhone* create();
   ~TanvelScene_iPhone() override;
 
-  void onSettingTanvelEnd(engine::Ref* object) override;
-
   // Menu buttons.
   void onMainBtn1(engine::Ref* sender);  // video lessons
   void onMainBtn2(engine::Ref* sender);  // song library
@@ -63,6 +61,7 @@ class TanvelScene_iPhone : public TanvelHomeShell {
   void unregisterAsActiveHome() override;
   void readVariantSettings() override;
   void buildHome() override;
+  void settingsPageClosed() override;
 
  private:
   TanvelScene_iPhone() = default;

@@ -17,7 +17,7 @@ ClassicInstrument* TanvelScene_iPhone::instrumentInTune() {
     instrument = ClassicInstrument::create(this, base, screenWidth, designHeight);
     if (!instrument) return nullptr;
     instrument->retain();
-    instrument->setHooks({[this] { return hideMainPop(); }, {}, {}});
+    instrument->setHooks({[this] { return hideMainPop(); }, {}, {}, {}});
   }
   instrument->setTuning(tuning);
   instrument->setSkillOn(skillOn);

@@ -40,6 +40,7 @@ void TanvelScene_Magic::onEnter() {
   engine::TextureCache::instance().removeUnusedTextures();
   TanvelSceneManager::setTanvelMagicScene(this);
   applyHostTuningAndTimbre();
+  settingsEnd.entered([this] { settingsPageClosed(); });
 }
 
 void TanvelScene_Magic::onExit() {
@@ -79,6 +80,10 @@ void TanvelScene_Magic::onSongChallengeSummary(engine::Ref* /*object*/) {
 }
 
 void TanvelScene_Magic::onSettingTanvelEnd(engine::Ref* /*object*/) {
+  settingsEnd.heard(this, [this] { settingsPageClosed(); });
+}
+
+void TanvelScene_Magic::settingsPageClosed() {
   const int homeType = PlatformUtils::getInstance()->homePageType();
   if (homeType == TanvelHomeShell::kHomeTypeNew || homeType == TanvelHomeShell::kHomeTypeClassic) {
     TanvelHomeShell::replaceWithHome(homeType);

@@ -5,6 +5,7 @@
 #include "app/AttachmentEngine.h"
 #include "app/SongSelection.h"
 #include "engine/scene/Layer.h"
+#include "home/SettingsEndWatch.h"
 
 namespace engine {
 class Scene;
@@ -37,7 +38,10 @@ class TanvelScene_Magic : public engine::Layer, public AttachmentEngineDelegate 
   void onSongPartSelected();
   // Pushes the challenge home above this one.
   void onSongChallengeSummary(engine::Ref* object);
+  // Answered only while the magic home is the scene on top, else when it
+  // next enters.
   void onSettingTanvelEnd(engine::Ref* object);
+  bool isSettingsEndPending() const { return settingsEnd.isPending(); }
 
   SongSelection& getSongSelection() { return songSelection; }
   const std::string& getRequestedFile() const { return xmlFileName; }
@@ -45,7 +49,9 @@ class TanvelScene_Magic : public engine::Layer, public AttachmentEngineDelegate 
  private:
   TanvelScene_Magic() = default;
   void applyHostTuningAndTimbre();
+  void settingsPageClosed();
 
   SongSelection songSelection;
   std::string xmlFileName;
+  SettingsEndWatch settingsEnd;
 };

@@ -222,6 +222,7 @@ bool XianLayer::isSliderTouch(const engine::Touch* touch) const {
 }
 
 void XianLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* /*event*/) {
+  if (playGate && playGate()) return;
   const Rect touchArea{0, 0, winWidth, kRowHeight};
   for (engine::Touch* touch : touches) {
     const Vec2 p = convertTouchToNodeSpace(touch);
@@ -236,6 +237,7 @@ void XianLayer::onTouchesBegan(const std::vector<engine::Touch*>& touches, engin
 }
 
 void XianLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* /*event*/) {
+  if (playGate && playGate()) return;
   struct Move {
     engine::Touch* touch;
     Vec2 previous;
@@ -285,20 +287,26 @@ void XianLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engin
 }
 
 void XianLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* /*event*/) {
+  // Taken before the slider lets go: its finger is no string finger, and must
+  // not end a tremolo that another finger still plays.
+  const auto slider = std::find_if(touches.begin(), touches.end(),
+                                   [this](const engine::Touch* touch) { return isSliderTouch(touch); });
+  const engine::Touch* sliderTouch = slider == touches.end() ? nullptr : *slider;
+  const bool played = !playGate || !playGate();
   for (engine::Touch* touch : touches) {
-    if (isSliderTouch(touch) || isLunzhi) continue;
+    if (touch == sliderTouch || isLunzhi || !played) continue;
     if (isOnSoundingPart(convertTouchToNodeSpace(touch))) pluck();
   }
-  for (engine::Touch* touch : touches) {
-    if (!isSliderTouch(touch)) continue;
-    if (engine::Node* slider = child(kTagSlider)) slider->setPositionX(kSliderRestX);
+  if (sliderTouch) {
+    if (engine::Node* knob = child(kTagSlider)) knob->setPositionX(kSliderRestX);
     isPitchTouched = false;
     pitchTouchId = -1;
     setPitchStep(0);
   }
-  // Any other finger lifting ends the row's tremolo, wherever it was.
+  // Any other finger lifting ends the row's tremolo, wherever it was, and so
+  // it does when the lift itself is not played.
   for (engine::Touch* touch : touches) {
-    if (isSliderTouch(touch)) continue;
+    if (touch == sliderTouch) continue;
     showTouched(false);
     if (isLunzhi) stopTremolo();
   }

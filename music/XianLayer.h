@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/scene/Layer.h"
@@ -49,6 +50,10 @@ class XianLayer : public engine::Layer {
   void setPitchHeight(float spacing);
   // The string line in the parent's coordinates.
   float getXianPositionY() const;
+  // Asked before a touch is played: true while touches only close something
+  // shown above the row (the home's ad bubble). A lifted finger still ends
+  // its own slider hold and tremolo.
+  void setPlayGate(std::function<bool()> swallows) { playGate = std::move(swallows); }
 
   int getXianIndex() const { return xianIndex; }
   int getPitchStep() const { return pitchStep; }
@@ -100,4 +105,5 @@ class XianLayer : public engine::Layer {
   int pitchStep = 0;
   bool isPitchTouched = false;
   int pitchTouchId = -1;
+  std::function<bool()> playGate;
 };

@@ -43,6 +43,9 @@ class Director {
   // The top of the stack after the last applied change.
   Scene* getRunningScene() const;
   long getSceneStackSize() const { return static_cast<long>(stack_.size()); }
+  // Scene requests made and not applied yet: the running scene is about to
+  // change (or to be covered) while this holds.
+  bool hasPendingSceneChanges() const { return !pending_.empty(); }
 
   View& getView() { return view_; }
   const View& getView() const { return view_; }

@@ -171,9 +171,12 @@ TEST_F(DirectorTest, PushCoversAndPopRevealsTheSceneBelow) {
   idle->runAction(MoveBy::create(1, Vec2(60, 0)));
 
   journal.clear();
+  EXPECT_FALSE(director().hasPendingSceneChanges());
   director().pushScene(ProbeScene::create("play", &journal));
   EXPECT_EQ(director().getRunningScene(), home);  // pending until the frame applies it
+  EXPECT_TRUE(director().hasPendingSceneChanges());
   h.step(5);
+  EXPECT_FALSE(director().hasPendingSceneChanges());
   EXPECT_EQ(journal, (std::vector<std::string>{"home exit", "play enter"}));
   EXPECT_EQ(ticks, 2);  // the tick before the push applied, then it stands still
   EXPECT_FLOAT_EQ(idle->getPositionX(), 1);

@@ -36,6 +36,16 @@ const char* nameOf(Variant variant) {
   return "?";
 }
 
+// The registry's kind of each home.
+int kindOf(Variant variant) {
+  switch (variant) {
+    case Variant::Classic: return 1;
+    case Variant::New: return 2;
+    case Variant::Magic: return 3;
+  }
+  return 0;
+}
+
 class HomeShellTest : public tanvel::testing::HomeTest {
  protected:
   void run(Variant variant) {
@@ -132,6 +142,55 @@ TEST_F(HomeShellTest, ClosingTheSettingsPageSwitchesHomesOrReTunesInPlace) {
     if (TanvelHomeShell* home = runningHome()) {
       EXPECT_EQ(home->getTuning(), 4);
     }
+  }
+}
+
+TEST_F(HomeShellTest, ACoveredHomeAnswersTheSettingsCloseOnlyOnceItIsOnTopAgain) {
+  struct Case {
+    Variant variant;
+    int homePageType;  // the host's choice on the settings page
+    int registered;    // after the pushed scene has gone
+    bool pushInSameFrame;  // the close comes while the push is still waiting
+  };
+  const Case cases[] = {
+      {Variant::Classic, 2, 2, false}, {Variant::Classic, 1, 3, true}, {Variant::Classic, 0, 1, false},
+      {Variant::New, 0, 1, false},     {Variant::New, 1, 3, true},     {Variant::New, 2, 2, false},
+      {Variant::Magic, 2, 2, false},   {Variant::Magic, 0, 1, true},   {Variant::Magic, 1, 3, false},
+  };
+  engine::Director& director = engine::Director::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(nameOf(c.variant)) + " with type " + std::to_string(c.homePageType) +
+                 (c.pushInSameFrame ? ", push waiting" : ""));
+    tanvel::testing::AppTestBed& bed = freshBed();
+    bed.hostSays("getCurrentTuning", engine::JniArg(1));
+    run(c.variant);
+    engine::Node* home = runningHome<engine::Node>();
+    engine::Scene* cover = engine::Scene::create();
+    director.pushScene(cover);
+    if (!c.pushInSameFrame) bed.step(1);
+
+    bed.hostSays("homePageType", engine::JniArg(c.homePageType));
+    bed.hostSays("getCurrentTuning", engine::JniArg(4));
+    // Two closes while covered: the covered home keeps one answer.
+    HostCallbacks::onSettingEnd();
+    HostCallbacks::onSettingEnd();
+    bed.step(2);
+    EXPECT_EQ(director.getRunningScene(), cover) << "the pushed scene stays on top";
+    EXPECT_EQ(director.getSceneStackSize(), 2);
+    EXPECT_EQ(TanvelAudioEngine::getInstance()->getKeySig(), 1) << "nothing re-tuned under the pushed scene";
+
+    director.popScene();
+    bed.step(2);
+    EXPECT_EQ(director.getSceneStackSize(), 1) << "one home, no stale one beneath";
+    EXPECT_EQ(TanvelSceneManager::activeHomeType(), c.registered);
+    EXPECT_EQ(runningHome<engine::Node>() == home, c.registered == kindOf(c.variant));
+    EXPECT_EQ(TanvelAudioEngine::getInstance()->getKeySig(), 4);
+
+    // Answered once: a later frame changes nothing more.
+    engine::Node* now = runningHome<engine::Node>();
+    bed.step(2);
+    EXPECT_EQ(runningHome<engine::Node>(), now);
+    EXPECT_EQ(director.getSceneStackSize(), 1);
   }
 }
 

@@ -291,6 +291,44 @@ TEST_F(HomeSongHandOverTest, ADownloadEndingUnderTheChallengeHomeOpensTheSongOnR
   EXPECT_EQ(bed_.calls({"onSongChallengeSummaryEnd"}), std::vector<std::string>{"onSongChallengeSummaryEnd()"});
 }
 
+TEST_F(HomeSongHandOverTest, AHomeReturningWhileItsDownloadIsOwedAsksForItAgain) {
+  // The challenge home covers the home; a scene opened from it takes the
+  // attachment engine for its own download and clears it when it ends.
+  const auto coverAndLoseTheDelegate = [this] {
+    HostCallbacks::onSongChallengeSummary();
+    bed_.step(1);
+    ASSERT_NE(top<ChallengeTotalRankScene>(), nullptr);
+    AttachmentEngine::getInstance()->setDelegate(nullptr);
+  };
+
+  // The file arrives while nobody listens: on return it is found at once.
+  runHome();
+  HostCallbacks::onSongLibSelected(libraryPick("9", "A"));
+  coverAndLoseTheDelegate();
+  fake_.respond(0, 200, scoreText());
+  bed_.step(3);
+  bed_.harness.backKey();
+  bed_.step(3);
+  EXPECT_EQ(fake_.requestCount(), 1u) << "a cached file is not fetched again";
+  ASSERT_NE(top<TanvelStaffScene>(), nullptr);
+  EXPECT_EQ(top<TanvelStaffScene>()->getSong()->name, "A");
+
+  // Still on its way at the return: asked for again, and opened when it comes.
+  runHome(false);
+  HostCallbacks::onSongLibSelected(libraryPick("10", "B"));
+  coverAndLoseTheDelegate();
+  bed_.harness.backKey();
+  bed_.step(2);
+  ASSERT_EQ(fake_.requestCount(), 3u);
+  EXPECT_EQ(fake_.request(2).url, fake_.request(1).url);
+  EXPECT_EQ(AttachmentEngine::getInstance()->getDelegate(), home_);
+  fake_.respond(2, 200, scoreText());
+  bed_.step(3);
+  ASSERT_NE(top<TanvelStaffScene>(), nullptr);
+  EXPECT_EQ(top<TanvelStaffScene>()->getSong()->name, "B");
+  EXPECT_FALSE(home_->isAwaitingAttachment());
+}
+
 TEST_F(HomeSongHandOverTest, AHomeReplacedDuringADownloadIsNotCalledAfterwards) {
   runHome();
   HostCallbacks::onSongLibSelected(libraryPick("9", "song"));

@@ -157,8 +157,65 @@ TEST_F(HomeStringsTest, TouchesThatOnlyHideTheAdBubbleAreNotPlayedNorKept) {
   EXPECT_EQ(voices(), Calls{"playSimple(2, 1, 1, false)"});
 }
 
+
+TEST_F(HomeStringsTest, AFingerLiftedUnderTheBubbleStillEndsItsOwnPressAndTremolo) {
+  AppTestBed& bed = this->bed();
+  bed.hostSays("getSystemAds", engine::JniArg(R"({"home":[{"title":"Ad","link":"https://a.example/x","img":""}]})"));
+  auto* home = runHome<TanvelScene_iPhone>(bed);
+  ASSERT_NE(home, nullptr);
+  ClassicInstrument* strings = home->getInstrument();
+  startVoices();
+  // Before the bubble: a rub on string 10 and a press left of string 19's bridge.
+  down(1, 600, kLine10);
+  move(1, 612, kLine10);
+  down(2, 300, kLine19);
+  EXPECT_EQ(voices(), Calls{"playSimple(31, 1, 1, true)"});
+  ASSERT_TRUE(strings->getIsPressed(19));
+  bed.step(65);
+  ASSERT_TRUE(home->isMainPopShowing());
+
+  // Both lifts only hide the bubble, yet each finger's own work ends.
+  up(1, 612, kLine10);
+  up(2, 300, kLine19);
+  EXPECT_EQ(voices(), Calls{"fade(1)"}) << "the tremolo does not loop on";
+  EXPECT_FALSE(strings->getIsLunzhi(10));
+  EXPECT_FALSE(strings->getIsPressed(19));
+  engine::Node* base = home->getChildByTag(TanvelHomeShell::kBaseLayerTag);
+  EXPECT_FALSE(base->getChildByTag(ClassicInstrument::kTagSpark + 19)->isVisible());
+  bed.step(15);
+  down(3, 600, kLine19);
+  up(3, 600, kLine19);
+  EXPECT_EQ(voices(), Calls{"playSimple(19, 1, 1, false)"}) << "the next pluck sounds open, not raised";
+}
 // New home rows: string s's row stands at y 10 + 60 (20 - s), its line 30 up.
 float rowLine(int xian) { return kH - (10 + 60 * static_cast<float>(20 - xian) + 30); }
+
+TEST_F(HomeStringsTest, TheNewHomesRowsPlayNothingUnderTheBubbleButALiftEndsTheirTremolo) {
+  AppTestBed& bed = this->bed();
+  bed.hostSays("getSystemAds", engine::JniArg(R"({"home":[{"title":"Ad","link":"https://a.example/x","img":""}]})"));
+  auto* home = runHome<TanvelScene_New>(bed);
+  ASSERT_NE(home, nullptr);
+  startVoices();
+  down(1, 600, rowLine(10));
+  move(1, 612, rowLine(10));
+  EXPECT_EQ(voices(), Calls{"playSimple(31, 1, 1, true)"});
+  bed.step(65);
+  ASSERT_TRUE(home->isMainPopShowing());
+
+  up(1, 612, rowLine(10));
+  // A tap and a rub that close the bubble (and run in its fade) play nothing.
+  down(2, 600, rowLine(5));
+  up(2, 600, rowLine(5));
+  down(3, 600, rowLine(7));
+  move(3, 615, rowLine(7));
+  up(3, 615, rowLine(7));
+  EXPECT_EQ(voices(), Calls{"fade(1)"});
+  bed.step(15);
+  ASSERT_FALSE(home->isMainPopShowing());
+  down(2, 600, rowLine(5));
+  up(2, 600, rowLine(5));
+  EXPECT_EQ(voices(), Calls{"playSimple(5, 1, 1, false)"});
+}
 
 TEST_F(HomeStringsTest, TheNewHomesRowsPlayTheirOwnPitchesInEveryTuning) {
   for (int tuning = 0; tuning < 10; ++tuning) {

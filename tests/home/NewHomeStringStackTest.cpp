@@ -86,7 +86,8 @@ class NewHomeStringStackTest : public ::testing::Test {
     home_->addChild(base_, 0, 0);
     stack_ = NewHomeStringStack::create(base_, 720, 1280);
     stack_->retain();
-    stack_->setHooks({[this] { return bubbleShowing_; }, [this] { ++idleResets_; }, [this] { ++folds_; }});
+    stack_->setHooks({[this] { return bubbleShowing_; }, [this] { ++idleResets_; }, [this] { ++folds_; },
+                      [this] { return bubbleShowing_; }});
     stack_->addTanvel(0);
     stack_->changeUI();
     tanvel::testing::listenFor(home_, stack_);

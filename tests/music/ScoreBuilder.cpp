@@ -1,9 +1,14 @@
 #include "tests/music/ScoreBuilder.h"
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/services/Files.h"
 
@@ -76,19 +81,28 @@ std::string fixture(const std::string& name) {
 
 }  // namespace score
 
-WritableFolder::WritableFolder() {
-  char pattern[] = "/tmp/tanvel_music_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = std::string(made ? made : "/tmp") + "/";
+WritableFolder::WritableFolder(const std::string& parent) {
+  const std::string pattern = parent + "/tanvel_music_XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!mkdtemp(name.data())) {
+    // Without a folder of its own the test has nowhere to write, and nothing
+    // here may be removed when it ends.
+    ADD_FAILURE() << "no temporary folder under " << parent << ": " << std::strerror(errno);
+    return;
+  }
+  path_ = std::string(name.data()) + "/";
   engine::Files::instance().setWritablePath(path_);
 }
 
 WritableFolder::~WritableFolder() {
+  if (path_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
 
 std::string WritableFolder::write(const std::string& name, const std::string& text) const {
+  if (path_.empty()) return name;
   std::ofstream out(path_ + name, std::ios::binary);
   out << text;
   return name;

@@ -31,10 +31,12 @@ std::string fixture(const std::string& name);
 
 }  // namespace score
 
-// Points the file utilities at a fresh temporary writable folder per test.
+// Points the file utilities at a fresh temporary writable folder per test,
+// made under parent. When it cannot be made the test fails, and the folder
+// has no path: nothing is written, nothing removed.
 class WritableFolder {
  public:
-  WritableFolder();
+  explicit WritableFolder(const std::string& parent = "/tmp");
   ~WritableFolder();
   const std::string& path() const { return path_; }
   // Writes text under name in the folder; returns the name.
