@@ -423,7 +423,9 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
     player->removeDelegate(this);
   }
   AttachmentEngine::getInstance()->removeDelegate(this);
-  unschedule(&TanvelPlayPracticeScene::isSoundsTanvelSubsequentLoaded);
+  if (isScheduled(&TanvelPlayPracticeScene::isSoundsTanvelSubsequentLoaded)) {
+    unschedule(&TanvelPlayPracticeScene::isSoundsTanvelSubsequentLoaded);
+  }
   if (strings_) {
     TanvelStringsLayer::stopAllStrAudio();
     strings_->setDelegate(nullptr);
