@@ -153,7 +153,9 @@ bool TanvelPlayPracticeScene::init() {
     engine::log("TanvelPlayPracticeScene: no pause button (%s)", kPauseButtonPicture);
   }
   // Until the segment selector hears the back key, the scene does.
-  listenForBackKey(this, [this] { onParagraphExit(); });
+  listenForBackKey(this, [this] {
+    if (!isChallengeSong()) onParagraphExit();
+  });
   return true;
 }
 
@@ -208,6 +210,9 @@ void TanvelPlayPracticeScene::initWithSong(CategorySong* song, const std::string
     StavePlayer::getInstance()->setPara(MusicXMLParser::kWholeSong);
     ChallengeManager* manager = ChallengeManager::getInstance();
     manager->turnOffAllTools();
+    removeChildByTag(kSongPageTag, true);
+    songPage_ = SongDetailLayer::createLayer(this, song_);
+    if (songPage_) addChild(songPage_, kSongPageTag, kSongPageTag);
     showPlayControls(false);
     manager->songId = songIdNumber();
     manager->setDelegate(this);
@@ -379,6 +384,7 @@ void TanvelPlayPracticeScene::onSongRefreshAnswer(const rapidjson::Document& doc
   const rapidjson::Value& record = challenge::objectMember(document, "song");
   if (challenge::isCleanZeroErrorCode(document) && challenge::hasMember(record, "favorite") && song_) {
     song_->favorite = engine::leadingInt(recordText(record, "favorite"));
+    if (songPage_) songPage_->handleSubscribe(song_->favorite > 0);
   }
   refreshDialog();
 }
@@ -391,6 +397,7 @@ void TanvelPlayPracticeScene::onFavoriteAnswer(const rapidjson::Document& docume
   }
   const bool on = url == ServiceSettings::baseAddress() + kFavoritePath;
   if (song_) song_->favorite = on ? 1 : 0;
+  if (songPage_) songPage_->handleSubscribe(on);
   host()->postFavor(getJsonMemberValue(document, "song_id").asInt(), on ? 1 : 0);
   host()->showToast(on ? kFavoriteOnToast : kFavoriteOffToast);
 }

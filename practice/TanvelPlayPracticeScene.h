@@ -10,11 +10,11 @@
 #include "engine/scene/Layer.h"
 #include "music/StavePlayer.h"
 #include "music/TanvelStringsLayerDelegate.h"
+#include "practice/SongDetailLayer.h"
 
 class CategorySong;
 class PFHTTPRequest;
 class SelectorPracticeParagraph;
-class SongDetailLayer;
 class TanvelMoveNotationLayer;
 class TanvelStringsLayer;
 class TipsScorePractice;
@@ -41,6 +41,7 @@ class TanvelPlayPracticeScene : public engine::Layer,
                                 public ChallengeRewardDelegate,
                                 public PFHTTPRequestDelegate,
                                 public ChallengeManagerDelegate,
+                                public SongDetailLayerDeleagte,
                                 public ChallengeCountDownLayerDelegate,
                                 public AttachmentEngineDelegate {
  public:
@@ -101,8 +102,8 @@ class TanvelPlayPracticeScene : public engine::Layer,
   // Leaves once: lets go of every service, pops the scene and sends the
   // host's end notice by from. Asked before the scene has first entered, it
   // leaves on that entry; asked while another scene covers it, it is dropped.
-  void onSongDetailBack();
-  void onSongDetailSubscribe(bool on);
+  void onSongDetailBack() override;
+  void onSongDetailSubscribe(bool on) override;
 
   void onAttachmentSuccess(const std::string& fileName) override;
   void onAttachmentFailed() override;
@@ -182,8 +183,8 @@ class TanvelPlayPracticeScene : public engine::Layer,
   void resurgenceChallengeFailed() override;
 
   // The song page's own buttons.
-  void onSongDetailStartChallenge();
-  void onSongDetailExercise();
+  void onSongDetailStartChallenge() override;
+  void onSongDetailExercise() override;
 
   // Back on the song page after a run, a result or the selector's exit.
   void returnToSongPage();
@@ -203,6 +204,7 @@ class TanvelPlayPracticeScene : public engine::Layer,
   TanvelStringsLayer* getStrings() const { return strings_; }
   engine::MenuItemImage* getPauseButton() const { return pauseButton_; }
   const std::string& getAttachmentName() const { return attachmentName_; }
+  SongDetailLayer* getSongPage() const { return songPage_; }
 
  private:
   TanvelPlayPracticeScene() = default;

@@ -1,13 +1,15 @@
 // The practice scene's challenge run: the song page's buttons, the answers of
 // the challenge client, the lane's challenge events, the end of a run and
 // the share reward. Only what keeps a challenge song's scene whole is here so
-// far: the song page opens and closes, and a failed look-up leaves.
+// far: the song page gets its information, the practice button and the way
+// back, and a failed look-up leaves; a run is not started yet.
 #include <cstdio>
 
 #include "app/PlatformUtils.h"
 #include "challenge/ChallengeTaskRewardPopLayer.h"
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
+#include "practice/SongDetailLayer.h"
 #include "practice/TanvelPlayPracticeScene.h"
 
 namespace {
@@ -41,9 +43,15 @@ void TanvelPlayPracticeScene::onShieldPropAct() {}
 
 void TanvelPlayPracticeScene::onShieldPropActEnd() {}
 
-void TanvelPlayPracticeScene::getChallengeInfoSuc(int /*ticket*/, int /*ticketTotal*/, engine::RefArray* /*rank*/,
-                                                  engine::RefArray* /*aroundRank*/) {
+void TanvelPlayPracticeScene::getChallengeInfoSuc(int ticket, int ticketTotal, engine::RefArray* rank,
+                                                  engine::RefArray* aroundRank) {
   removeLoading();
+  if (!isSongPageVisible()) return;
+  songPage_->handleTickets(ticket, ticketTotal);
+  songPage_->handleLanBei();
+  songPage_->refreshPropBtnImages();
+  songPage_->refreshPropsShow();
+  songPage_->handleRank(rank, aroundRank, true);
 }
 
 void TanvelPlayPracticeScene::getChallengeInfoFailed() {
@@ -76,14 +84,24 @@ void TanvelPlayPracticeScene::onSongDetailStartChallenge() {}
 
 void TanvelPlayPracticeScene::onSongDetailExercise() {
   playMode_ = ModePlayPractice;
+  if (songPage_) songPage_->setVisible(false);
   showParagraphSelector();
 }
 
 void TanvelPlayPracticeScene::returnToSongPage() {
+  if (leaving_) return;
   playMode_ = ModePlayChallenge;
   showPlayControls(false);
+  if (!songPage_) return;
+  songPage_->setVisible(true);
+  ChallengeManager* manager = ChallengeManager::getInstance();
+  manager->turnOffAllTools();
+  songPage_->refreshPropsShow();
+  manager->songId = songIdNumber();
+  manager->setDelegate(this);
+  manager->getSongChallengeInfo();
 }
 
 void TanvelPlayPracticeScene::onChallengePlayEnd() {}
 
-bool TanvelPlayPracticeScene::isSongPageVisible() const { return false; }
+bool TanvelPlayPracticeScene::isSongPageVisible() const { return songPage_ && songPage_->isVisible(); }

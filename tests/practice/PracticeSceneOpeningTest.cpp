@@ -20,6 +20,7 @@
 #include "music/MusicXMLParser.h"
 #include "music/StavePlayer.h"
 #include "music/TanvelStringsLayer.h"
+#include "practice/SongDetailLayer.h"
 #include "practice/TanvelPlayPracticeScene.h"
 #include "tests/practice/PracticeSceneSupport.h"
 
@@ -108,8 +109,41 @@ TEST_F(PracticeSceneOpeningTest, ASongIdIsLookedUpDownloadedAndOpensOnceTheSampl
   EXPECT_EQ(scene->getParagraphCount(), 3);
   EXPECT_EQ(ChallengeManager::getInstance()->songId, 42);
   EXPECT_EQ(ChallengeManager::getInstance()->delegate, scene);
-  ASSERT_EQ(sent("startGetRequest", "challengeInfo").size(), 1u);
+  ASSERT_NE(scene->getSongPage(), nullptr);
+  EXPECT_EQ(scene->getChildByTag(Scene::kSongPageTag), scene->getSongPage());
+  EXPECT_EQ(scene->getSongPage()->getDelegate(), scene);
+  EXPECT_FALSE(scene->getPauseButton()->isVisible());
+  EXPECT_EQ(box(), nullptr);
+
+  const auto info = sent("startGetRequest", "challengeInfo");
+  ASSERT_EQ(info.size(), 1u);
+  answer(info[0], R"({"errorCode":0,"ticket":"2","ticketTotal":3,"rank":[{"rank":1}]})");
+  EXPECT_EQ(scene->getSongPage()->getTicketLabel()->getString(), "2");
   EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(PracticeSceneOpeningTest, AChallengeSongsPageLeadsToPracticeAndBackAndAFailedLookUpLeaves) {
+  Scene* scene = openWithPath(Scene::kFromChallenge, 1);
+  ASSERT_NE(scene->getSongPage(), nullptr);
+  answer(sent("startGetRequest", "challengeInfo").back(), R"({"errorCode":0,"ticket":1})");
+
+  // The page's practice button: the selector's turn, in practice mode.
+  scene->onSongDetailExercise();
+  EXPECT_EQ(scene->getPlayMode(), ModePlayPractice);
+  EXPECT_FALSE(scene->getSongPage()->isVisible());
+  // The selector's exit comes back to the page, which asks again.
+  scene->onParagraphExit();
+  EXPECT_EQ(scene->getPlayMode(), ModePlayChallenge);
+  EXPECT_TRUE(scene->getSongPage()->isVisible());
+  ASSERT_EQ(sent("startGetRequest", "challengeInfo").size(), 2u);
+  bed_.step(1);
+  EXPECT_EQ(stack(), 2);
+
+  fail(sent("startGetRequest", "challengeInfo").back());
+  bed_.step(1);
+  EXPECT_EQ(stack(), 1);
+  EXPECT_EQ(toasts(), std::vector<std::string>{"挑战信息获取失败"});
+  EXPECT_TRUE(notices().empty());
 }
 
 TEST_F(PracticeSceneOpeningTest, ASongThatCannotBeHadToastsAndLeavesOnce) {
