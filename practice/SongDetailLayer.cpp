@@ -285,10 +285,14 @@ bool SongDetailLayer::initBaseUI() {
   }
 
   // The window and its caps.
-  window_ = engine::Sprite::create("bg_window.png", engine::Rect(0, 0, windowWidth, kWindowArtHeight - e));
+  // Without its picture the window is an empty frame of the same size, so
+  // everything in it still works.
+  const engine::Size windowSize(windowWidth, kWindowArtHeight - e);
+  window_ = engine::Sprite::create("bg_window.png", engine::Rect(engine::Vec2::ZERO, windowSize));
   if (!window_) {
-    engine::log("SongDetailLayer: no picture bg_window.png, no page");
-    return false;
+    engine::log("SongDetailLayer: no picture bg_window.png, an empty window");
+    window_ = engine::Node::create();
+    window_->setContentSize(windowSize);
   }
   window_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   window_->setPosition(W / 2, H / 2 - kWindowDrop - e / 2);

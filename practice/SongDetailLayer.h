@@ -67,8 +67,8 @@ class SongDetailLayer : public engine::Layer,
   static constexpr float kRowHeight = 80;
   static constexpr int kRowsInView = 6;
 
-  // Null when the page cannot be built (no song, no window picture). The
-  // delegate may be null: the buttons then only report their events.
+  // Null without a song. The delegate may be null: the buttons then only
+  // report their events.
   static SongDetailLayer* createLayer(SongDetailLayerDeleagte* delegate, CategorySong* song);
   ~SongDetailLayer() override;
 
@@ -110,7 +110,7 @@ class SongDetailLayer : public engine::Layer,
   CategorySong* getSong() const { return song; }
   bool isNarrow() const { return narrow; }
   bool isShowingTop() const { return showingTop; }
-  engine::Sprite* getWindow() const { return window_; }
+  engine::Node* getWindow() const { return window_; }
   engine::Label* getTicketLabel() const { return ticketLabel; }
   engine::Label* getCoinLabel() const { return coinLabel; }
   engine::Sprite* getCoinDisplay() const { return coinDisplay; }
@@ -165,7 +165,7 @@ class SongDetailLayer : public engine::Layer,
   engine::RefArray* rankList = nullptr;    // owned
   engine::RefArray* aroundList = nullptr;  // owned
   engine::TableView* tableView = nullptr;  // in the window
-  engine::Sprite* window_ = nullptr;
+  engine::Node* window_ = nullptr;         // the framed window's picture
   engine::MenuItem* exerciseButton = nullptr;
   engine::MenuItem* toolsIntroButton = nullptr;
   engine::MenuItem* backButton = nullptr;

@@ -226,7 +226,8 @@ TEST_F(SongDetailLayerTest, TheFramedWindowAndItsContentsOnWideAndNarrowScreens)
     SongDetailLayer* page = open();
     EXPECT_EQ(page->isNarrow(), c.narrow);
 
-    engine::Sprite* window = page->getWindow();
+    auto* window = dynamic_cast<engine::Sprite*>(page->getWindow());
+    ASSERT_NE(window, nullptr);
     const float cw = c.narrow ? 528 : 624;
     EXPECT_EQ(page->getChildByTag(101), window);
     EXPECT_EQ(window->getTextureRect(), engine::Rect(0, 0, cw, 956 - e));
