@@ -26,6 +26,7 @@
 #include "practice/TanvelPlayPracticeScene.h"
 #include "score/TanvelStaffScene.h"
 #include "tests/app/ScriptedHostTable.h"
+#include "tests/score/StaffTestSupport.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ TEST_F(PushedScenesTest, TheScoreViewCopiesItsSongAndTellsTheHostByCourseAndDefa
   for (const Case& c : cases) {
     host_.clearCalls();
     host_.find(kHost, "getSongConfDefault")->returns(engine::JniArg(c.songConfDefault));
+    stafftest::ReaderSong notes({{62, 5, 0, 1}});
     CategorySong* song = makeSong(c.courseId);
     engine::Scene* scene = TanvelStaffScene::createScene(song);
     auto* layer = static_cast<TanvelStaffScene*>(scene->getChildren().at(0));
@@ -154,13 +156,17 @@ TEST_F(PushedScenesTest, TheScoreViewCopiesItsSongAndTellsTheHostByCourseAndDefa
     song->release();
     push(scene);
 
-    backTwice();
+    // The score view leaves through its exit dialog's confirm, once.
+    layer->onExitConfirm();
+    layer->onExitConfirm();
+    harness_.step(1);
     EXPECT_EQ(stack(), 1) << c.courseId;
     EXPECT_EQ(notices(), c.notices) << c.courseId << " " << c.songConfDefault;
   }
 }
 
 TEST_F(PushedScenesTest, ACoveredSceneDoesNotLeave) {
+  stafftest::ReaderSong notes({{62, 5, 0, 1}});
   CategorySong* song = makeSong("0");
   engine::Scene* staff = TanvelStaffScene::createScene(song);
   song->release();

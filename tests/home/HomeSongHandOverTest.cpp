@@ -84,6 +84,10 @@ class HomeSongHandOverTest : public ::testing::Test {
     return tanvel::testing::runningHome<T>();
   }
   std::string written(const std::string& name) const { return bed_.harness.writablePath() + name; }
+  // The score view's back key opens its exit dialog; its confirm leaves.
+  static void leaveScoreView() {
+    if (auto* staff = top<TanvelStaffScene>()) staff->onExitConfirm();
+  }
   void cache(const std::string& name, const std::string& body) {
     engine::Files::instance().writeStringToFile(body, written(name));
   }
@@ -145,7 +149,7 @@ TEST_F(HomeSongHandOverTest, ALibrarySongDownloadsWaitsForTheSamplesAndOpensTheS
   EXPECT_TRUE(toastsAndNotices().empty());
 
   // Back from the score view: the home shows and takes callbacks again.
-  bed_.harness.backKey();
+  leaveScoreView();
   bed_.step(1);
   EXPECT_EQ(top<TanvelHomeShell>(), home_);
   EXPECT_EQ(TanvelSceneManager::activeHomeType(), TanvelSceneManager::kHomeClassic);
@@ -259,7 +263,7 @@ TEST_F(HomeSongHandOverTest, TheLatestSelectionWins) {
   EXPECT_EQ(engine::Director::instance().getSceneStackSize(), 2);
 
   // A file already waiting for the samples gives way to a newer selection.
-  bed_.harness.backKey();
+  leaveScoreView();
   bed_.step(1);
   samples(50);
   cache("tanvel_3.xml", scoreText());
