@@ -1,11 +1,13 @@
 // libFuzzer target for the MusicXML reader: any bytes, read as a song file
 // from the writable folder, must neither crash nor leave a model that breaks
-// what its users rely on (strings 0..20, every note in one list, segments
-// that cover the song without gap or overlap).
+// what its users rely on (strings 0..20, every note in one list, finite
+// times that never end before they start, segments that cover the song
+// without gap or overlap).
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -38,6 +40,10 @@ void require(bool condition) {
 void checkModel(MusicXMLParser& parser) {
   require(parser.notes.size() == parser.melodyNotes.size() + parser.accompanimentNotes.size());
   for (const SongBook* note : parser.notes) {
+    // Every time is finite, and no note ends before it starts.
+    require(std::isfinite(note->startTime) && std::isfinite(note->endTime));
+    require(std::isfinite(note->duration) && std::isfinite(note->durationTime));
+    require(note->endTime >= note->startTime);
     require(note->xian >= 0 && note->xian <= 20);
     require(note->measure != nullptr);
     // The measure record must still be alive and sane.
@@ -77,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!parser.paragraphs.empty()) {
     checkModel(parser);
     parser.setPreDetectTimes(256);
+    for (const SongBook* note : parser.notes) require(std::isfinite(note->preDetectTime));
   }
   return 0;
 }

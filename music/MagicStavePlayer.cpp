@@ -49,6 +49,7 @@ MagicStavePlayer* MagicStavePlayer::getInstance() {
   static MagicStavePlayer* instance = [] {
     auto* player = new MagicStavePlayer();
     player->scheduleTimer();
+    MusicXMLParser::getInstance()->addSongHolder([player] { player->dropSong(); });
     madeInstance = player;
     return player;
   }();
@@ -117,6 +118,19 @@ void MagicStavePlayer::setPara(int index) {
   curNoteIndex_ = 0;
   ++epoch_;
   if (delegate_) delegate_->onPracticePause(segmentStart_);
+}
+
+void MagicStavePlayer::dropSong() {
+  // A new song is being read: the notes of the old one go before the reader
+  // releases their measures. Nothing is reported; the scene loads a segment next.
+  notesSong_.clear();
+  pending::empty(notesToEnding_);
+  group_.clear();
+  glissGroup_.clear();
+  curNoteIndex_ = 0;
+  playing_ = false;
+  curTime_ = segmentStart_ = segmentEnd_ = 0;
+  ++epoch_;
 }
 
 void MagicStavePlayer::setPreDetectBeat(float beat) { MusicXMLParser::getInstance()->setPreDetectTimes(beat); }

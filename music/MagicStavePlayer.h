@@ -101,6 +101,7 @@ class MagicStavePlayer : public engine::Node {
  private:
   MagicStavePlayer();
   void scheduleTimer();
+  void dropSong();
 
   float progress() const;
   void notesToPlay(const std::vector<SongBook*>& group);

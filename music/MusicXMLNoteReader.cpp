@@ -116,6 +116,7 @@ void MusicXMLNoteReader::readScore(XMLElement* root) {
 
 void MusicXMLNoteReader::readPart(XMLElement* part) {
   running_[0] = running_[1] = 0;
+  for (NoteList* list : {&melody_, &accompaniment_}) list->partFirst = list->notes->size();
   XMLElement* first = part->FirstChildElement("measure");
   // A part that opens with a pickup numbered 0 counts its records from 0.
   const int firstNumber = engine::leadingInt(first->Attribute("number") ? first->Attribute("number") : "") == 0 ? 0 : 1;
@@ -301,7 +302,10 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
   double written = 0;
   if (durationElement && readDouble(durationElement, written)) {
     const double scaled = written * kDivisionsPerQuarter / divisions_;
-    if (scaled >= 0 && scaled <= FLT_MAX) {
+    // Every time the reader keeps is finite: a length whose seconds, or
+    // whose end, do not fit is as unreadable as one that is no number.
+    if (scaled >= 0 && scaled <= FLT_MAX &&
+        lengthFits(list, static_cast<float>(scaled), tempo, group, pitchElement && chord, pitchElement && grace)) {
       length = static_cast<float>(scaled);
       hasLength = true;
     } else {
@@ -381,8 +385,11 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
     pendingSkill_.clear();
     return;
   }
-  if (!chord && n->tieStop && last && last->tieStart && last->note == n->note) {
-    last->endTime = n->endTime;
+  // A tie joins notes of one part, and never makes a note end before it starts.
+  SongBook* partLast = lastOfPart(list);
+  if (!chord && n->tieStop && partLast && partLast->tieStart && partLast->note == n->note &&
+      n->endTime >= partLast->startTime) {
+    partLast->endTime = n->endTime;
     pendingSkill_.clear();
     return;
   }
@@ -403,6 +410,29 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
   pendingSkill_.clear();
 }
 
+bool MusicXMLNoteReader::lengthFits(const NoteList& list, float length, int tempo, int group, bool chord,
+                                    bool grace) const {
+  // Both ways a length becomes seconds (the written length, and the timing).
+  const float seconds = 60.0f / static_cast<float>(tempo) * (length / kDivisionsPerQuarter);
+  const float timed = length * 60.0f / static_cast<float>(tempo * kDivisionsPerQuarter);
+  if (!std::isfinite(seconds) || !std::isfinite(timed)) return false;
+  const engine::RefVector<SongBook>& notes = *list.notes;
+  // A chord member takes the times of the member before it.
+  if (chord && !notes.empty()) return true;
+  const long lean = notes.size() - list.graceTail - 1;
+  if (grace && lean >= 0) {
+    // The whole run of grace notes moves earlier by this one's length.
+    const double run = (list.graceRunFirst == lean + 1 ? list.graceRunTotal : 0) + seconds;
+    return std::isfinite(static_cast<float>(notes.raw()[static_cast<size_t>(lean)]->endTime - run));
+  }
+  return std::isfinite(running_[group] + timed);
+}
+
+SongBook* MusicXMLNoteReader::lastOfPart(const NoteList& list) {
+  const engine::RefVector<SongBook>& notes = *list.notes;
+  return notes.size() > list.partFirst ? notes.back() : nullptr;
+}
+
 void MusicXMLNoteReader::timeGraceNote(NoteList& list, SongBook* note, int tempo, int group) {
   engine::RefVector<SongBook>& notes = *list.notes;
   const long lean = notes.size() - list.graceTail - 1;  // the last note that is no grace note
@@ -421,9 +451,8 @@ void MusicXMLNoteReader::timeGraceNote(NoteList& list, SongBook* note, int tempo
       list.graceRunMarks.push_back(0);
     }
   }
+  // The note itself joins the run when it is appended.
   list.graceRunTotal += note->durationTime;
-  list.graceRun.pushBack(note);
-  list.graceRunMarks.push_back(list.graceRunTotal);
   const float end = notes.raw()[static_cast<size_t>(lean)]->endTime;
   note->startTime = end - note->durationTime;
   note->endTime = end;
@@ -444,8 +473,9 @@ void MusicXMLNoteReader::settleGraceRun(NoteList& list) {
 }
 
 bool MusicXMLNoteReader::expandRunBetweenNotes(NoteList& list, SongBook* note) {
-  SongBook* previous = list.notes->empty() ? nullptr : list.notes->back();
-  if (!previous) return false;
+  // A run joins two notes of one part, the second ending after the first starts.
+  SongBook* previous = lastOfPart(list);
+  if (!previous || note->endTime < previous->startTime) return false;
   int step = 0;
   FingerType finger = FingerTypeNone;
   if (note->glissandoStop) {
@@ -461,15 +491,17 @@ bool MusicXMLNoteReader::expandRunBetweenNotes(NoteList& list, SongBook* note) {
   } else {
     return false;
   }
-  const float start = previous->startTime;
+  const double start = previous->startTime;
   const int from = previous->xian;
   removeLast(list);
   const int count = (note->xian - from) * step + 1;
-  const float length = (note->endTime - start) / static_cast<float>(count);
+  // In double: the span of two far apart finite times may not fit a float.
+  const double length = (note->endTime - start) / count;
   for (int i = 0; i < count; ++i) {
     const int xian = from + step * i;
     const char* phase = i == 0 ? kPhaseStart : (xian == note->xian ? kPhaseStop : kPhaseMiddle);
-    generate(list, *note, xian, start + length * static_cast<float>(i), length, kSkillGlissando, finger, phase);
+    generate(list, *note, xian, static_cast<float>(start + length * i), static_cast<float>(length), kSkillGlissando,
+             finger, phase);
   }
   return true;
 }
@@ -488,14 +520,15 @@ void MusicXMLNoteReader::expandFlowerMeans(NoteList& list, SongBook* note, XMLEl
       }
     }
   }
-  const float step = (note->endTime - note->startTime) / 10;
+  const double step = (static_cast<double>(note->endTime) - note->startTime) / 10;
   for (int i = 0; i < kFlowerSteps; ++i) {
     const int xian = note->xian + kFlowerSteps - i;
     const char* phase = (i == 0 || xian == kXianMax) ? kPhaseStart : kPhaseMiddle;
-    generate(list, *note, xian, note->startTime + step * static_cast<float>(i), step, kFlowerMeans, FingerTypeTuo, phase);
+    generate(list, *note, xian, static_cast<float>(note->startTime + step * i), static_cast<float>(step), kFlowerMeans,
+             FingerTypeTuo, phase);
   }
   note->skillPhase = kPhaseStop;
-  note->startTime += kFlowerSteps * step;
+  note->startTime = static_cast<float>(note->startTime + kFlowerSteps * step);
   append(list, note);
 }
 
@@ -523,8 +556,8 @@ void MusicXMLNoteReader::expandFlowerFront(NoteList& list, SongBook* note) {
 }
 
 bool MusicXMLNoteReader::expandRunBetweenRests(NoteList& list, SongBook* rest, int tempo) {
-  SongBook* previous = list.notes->empty() ? nullptr : list.notes->back();
-  if (!previous || previous->note != 0) return false;
+  SongBook* previous = lastOfPart(list);
+  if (!previous || previous->note != 0 || rest->endTime < previous->startTime) return false;
   bool rising = false;
   if (rest->glissandoStop) {
     if (!previous->glissando || previous->glissandoStop) return false;
@@ -580,8 +613,18 @@ void MusicXMLNoteReader::generate(NoteList& list, const SongBook& source, int xi
 
 void MusicXMLNoteReader::append(NoteList& list, SongBook* note) {
   list.notes->pushBack(note);
-  list.graceTail = note->skill == kSkillSlash ? list.graceTail + 1 : 0;
-  if (list.graceTail == 0) settleGraceRun(list);
+  const bool slash = note->skill == kSkillSlash;
+  list.graceTail = slash ? list.graceTail + 1 : 0;
+  if (!slash) {
+    settleGraceRun(list);
+    return;
+  }
+  // Every grace note after the one leaned on moves with the run, the chord
+  // partner of a grace note too; it moves by what joins after it.
+  if (list.graceRunFirst >= 0) {
+    list.graceRun.pushBack(note);
+    list.graceRunMarks.push_back(list.graceRunTotal);
+  }
 }
 
 void MusicXMLNoteReader::removeLast(NoteList& list) {

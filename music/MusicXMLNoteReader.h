@@ -38,6 +38,9 @@ class MusicXMLNoteReader {
     std::vector<double> graceRunMarks;
     double graceRunTotal = 0;
     long graceRunFirst = -1;
+    // Where the current part's notes begin: a tie or a run joins notes of
+    // one part only.
+    long partFirst = 0;
   };
 
   // What a "pitch" element gives when it can be read.
@@ -54,6 +57,9 @@ class MusicXMLNoteReader {
   void readNote(tinyxml2::XMLElement* element);
   Pitch readPitch(tinyxml2::XMLElement* pitch);
 
+  bool lengthFits(const NoteList& list, float length, int tempo, int group, bool chord, bool grace) const;
+  // The list's last note when it belongs to the part being read.
+  static SongBook* lastOfPart(const NoteList& list);
   void timeGraceNote(NoteList& list, SongBook* note, int tempo, int group);
   bool expandRunBetweenNotes(NoteList& list, SongBook* note);
   void expandFlowerMeans(NoteList& list, SongBook* note, tinyxml2::XMLElement* element);

@@ -72,7 +72,10 @@ bool MusicXMLParser::parseNotesFromMusicXML(const std::string& fileName, int) {
   return !notes.empty();
 }
 
+void MusicXMLParser::addSongHolder(std::function<void()> dropSong) { songHolders_.push_back(std::move(dropSong)); }
+
 void MusicXMLParser::clearModel() {
+  for (const std::function<void()>& dropSong : songHolders_) dropSong();
   paragraphs.clear();
   notes.clear();
   melodyNotes.clear();

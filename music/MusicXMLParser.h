@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,8 +36,9 @@ class MusicXMLParser {
   virtual bool parseNotesFromMusicXML(const std::string& fileName, int versionCode);
   // Cuts the segments of about eight measures each, plus the whole song.
   virtual void paragraphWith(int measureCount);
-  // The notes of a segment; any index at or past the last segment gives the
-  // whole song.
+  // The notes of a segment, as a list of the caller's own; any index at or
+  // past the last segment gives the whole song. A caller that keeps the list
+  // registers with addSongHolder.
   virtual engine::RefVector<SongBook> getNotesOfPara(int index);
   // The segment, or the whole-song segment for an index past the end; null
   // when there are no segments.
@@ -48,6 +50,11 @@ class MusicXMLParser {
   virtual int noteFromKey(const std::string& key);
   // Judging window of every note: beat in 1/256 quarter at the note's tempo.
   virtual void setPreDetectTimes(float beat);
+
+  // Called when a read empties the model, before its notes are released:
+  // whoever keeps notes of the song drops them there, so that no note (whose
+  // measure belongs to the model) outlives the read that made it.
+  void addSongHolder(std::function<void()> dropSong);
 
   // Breaks up one finger used on one string several times running.
   void modifyConsecutiveSameFinger(SongBook* before, SongBook* after, const engine::RefVector<SongBook>& run);
@@ -82,4 +89,5 @@ class MusicXMLParser {
   // Records taken out of `measures` when a measure got no note: notes still
   // point at them, so they live until the next read.
   engine::RefVector<SongMeasure> retiredMeasures_;
+  std::vector<std::function<void()>> songHolders_;
 };

@@ -25,6 +25,7 @@ StavePlayer* StavePlayer::getInstance() {
   static StavePlayer* instance = [] {
     auto* player = new StavePlayer();
     player->scheduleTimer();
+    MusicXMLParser::getInstance()->addSongHolder([player] { player->dropSong(); });
     madeInstance = player;
     return player;
   }();
@@ -107,6 +108,19 @@ void StavePlayer::setModePlay(ModePlay mode) {
 }
 
 void StavePlayer::setPreTimeS(float seconds) { preTimeS_ = seconds; }
+
+void StavePlayer::dropSong() {
+  // A new song is being read: the notes of the old one go before the reader
+  // releases their measures. Nothing is reported; the scene loads a segment next.
+  notesSong_.clear();
+  pending::empty(notesToEnding_);
+  group_.clear();
+  followUp_.clear();
+  curNoteIndex_ = 0;
+  playing_ = false;
+  curTime_ = segmentStart_ = segmentEnd_ = 0;
+  ++epoch_;
+}
 
 void StavePlayer::setPreDetectBeat(float beat) { MusicXMLParser::getInstance()->setPreDetectTimes(beat); }
 

@@ -110,6 +110,7 @@ class StavePlayer : public engine::Node {
  private:
   StavePlayer();
   void scheduleTimer();
+  void dropSong();
 
   bool isPractice() const { return modePlay_ == ModePlayPractice; }
   bool isChallenge() const { return modePlay_ == ModePlayChallenge; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "tests/engine/TestSupport.h"
 #include "tests/music/ScoreBuilder.h"
 
 // Scores the reader must take without harm: pickups, keys outside the
@@ -139,3 +142,75 @@ TEST(MusicXMLBadInputTest, ScoresWithoutUsableContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quarter of C5 whose written duration is the given text.
+std::string noteLasting(const std::string& duration, const std::string& extra = "") {
+  std::string text = note("C", 5, 1, extra);
+  const std::string written = "<duration>1</duration>";
+  return text.replace(text.find(written), written.size(), "<duration>" + duration + "</duration>");
+}
+
+void expectEveryTimeFiniteAndOrdered(const char* name) {
+  for (const SongBook* n : parser()->notes) {
+    EXPECT_TRUE(std::isfinite(n->startTime) && std::isfinite(n->endTime)) << name;
+    EXPECT_TRUE(std::isfinite(n->duration) && std::isfinite(n->durationTime)) << name;
+    EXPECT_GE(n->endTime, n->startTime) << name;
+  }
+}
+
+}  // namespace
+
+TEST(MusicXMLBadInputTest, LengthsTooLongForATimeAreSkippedAndEveryTimeStaysFinite) {
+  const std::string glissStart = "<notations><glissando type=\"start\"/></notations>";
+  const std::string glissStop = "<notations><glissando type=\"stop\"/></notations>";
+  std::string manyLong;
+  for (int i = 0; i < 300; ++i) manyLong += noteLasting("2e34");
+  struct Case {
+    const char* name;
+    std::string body;
+    long unreadLengths;  // notes whose written length was skipped
+  };
+  const Case cases[] = {
+      {"a length of 5e34 quarters", noteLasting("5e34") + note("D", 5, 1), 1},
+      {"a length of 1e38 quarters", noteLasting("1e38") + note("D", 5, 1), 1},
+      {"a glissando after a huge note",
+       noteLasting("1e35") + note("C", 5, 1, glissStart) + note("G", 5, 1, glissStop), 1},
+      // A grace note whose length is skipped is a thirty-second, as without one.
+      {"a huge grace note", note("C", 5, 1) + noteLasting("5e34", "<grace/>") + note("E", 5, 1), 0},
+      // Each length fits; the 284th would end past the largest time.
+      {"lengths that add up past any time", score::tempo(1) + manyLong, 17},
+  };
+  WritableFolder folder;
+  for (const Case& c : cases) {
+    enginetest::LogCapture log;
+    ASSERT_TRUE(readScore(folder, score::song({attributes(1, 0) + c.body}))) << c.name;
+    expectEveryTimeFiniteAndOrdered(c.name);
+    long unread = 0;
+    for (const SongBook* n : parser()->notes) unread += n->duration == 0 && !n->isGenerated ? 1 : 0;
+    EXPECT_EQ(unread, c.unreadLengths) << c.name;
+    EXPECT_TRUE(log.contains("out of range ignored")) << c.name;
+  }
+}
+
+TEST(MusicXMLBadInputTest, ATieJoinsNotesOfOnePartOnly) {
+  const std::string tieStart = "<notations><tied type=\"start\"/></notations>";
+  const std::string tieStop = "<notations><tied type=\"stop\"/></notations>";
+  WritableFolder folder;
+  // The second part ends on a C5 from 1.5 s that starts a tie; the third
+  // starts on a C5 at 0 that ends one. Both parts go to the accompaniment.
+  const std::string xml = score::document({
+      score::part({score::measure(1, attributes(1, 0) + note("E", 5, 4))}),
+      score::part({score::measure(1, note("D", 5, 3) + note("C", 5, 1, tieStart))}),
+      score::part({score::measure(1, note("C", 5, 1, tieStop) + note("D", 5, 3))}),
+  });
+  ASSERT_TRUE(readScore(folder, xml));
+  expectEveryTimeFiniteAndOrdered("tie across parts");
+  const auto& accompaniment = parser()->accompanimentNotes;
+  ASSERT_EQ(accompaniment.size(), 4);
+  EXPECT_FLOAT_EQ(accompaniment.at(1)->startTime, 1.5f);
+  EXPECT_FLOAT_EQ(accompaniment.at(1)->endTime, 2.0f);
+  EXPECT_FLOAT_EQ(accompaniment.at(2)->startTime, 0.0f);
+  EXPECT_FLOAT_EQ(accompaniment.at(2)->endTime, 0.5f);
+}

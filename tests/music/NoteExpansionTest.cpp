@@ -123,6 +123,17 @@ TEST(NoteExpansionTest, GraceNotesTakeTheirTimeFromTheNoteBefore) {
   }
   EXPECT_NEAR(runs.at(10)->startTime, 1.5f, 1e-5);
 
+  // A chord of grace notes moves as one when the next grace note joins.
+  const auto& chord = readMelody(folder, note("C", 5, 2) + note("D", 5, -1, kGrace) +
+                                             note("F", 5, -1, kGrace + kChord) + note("E", 5, -1, kGrace) +
+                                             note("G", 5, 1));
+  ASSERT_EQ(chord.size(), 5);
+  const float chordStarts[] = {0.875f, 0.875f, 0.9375f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(chord.at(i + 1)->startTime, chordStarts[i], 1e-5) << i;
+    EXPECT_NEAR(chord.at(i + 1)->endTime, chordStarts[i] + 0.0625f, 1e-5) << i;
+  }
+
   // At the start of a part a grace note has nothing to lean on: it takes
   // the first slot and pushes both staves' running times to its end.
   const auto& first = readMelody(folder, note("D", 5, -1, kGrace) + note("C", 5, 1));

@@ -292,6 +292,31 @@ TEST_F(StavePlayerClockTest, NothingPlaysBeforeAModeIsChosen) {
   EXPECT_EQ(player->onKeyDown(stringOf(0), false, true), 0.0f);
 }
 
+// The players keep lists of their own; a new read takes the old song's notes
+// from them before the reader releases the measures those notes point to.
+TEST_F(StavePlayerClockTest, ANewReadTakesTheOldSongFromBothPlayers) {
+  load(score::fixture("player_run.xml"), ModePlayPractice);
+  MagicStavePlayer* magic = MagicStavePlayer::getInstance();
+  magic->setPara(MusicXMLParser::kWholeSong);
+  player->start();
+  untilPending();
+  SongBook* old = noteAt(0);
+  old->retain();
+
+  ASSERT_TRUE(readScore(folder, score::fixture("single_staff.xml")));
+  EXPECT_TRUE(player->getNotesSong().empty());
+  EXPECT_TRUE(player->pendingNotes().empty());
+  EXPECT_FALSE(player->isPlaying());
+  EXPECT_TRUE(magic->getNotesSong().empty());
+  EXPECT_EQ(old->getReferenceCount(), 1u);
+  old->release();
+
+  // The new song loads and plays as usual.
+  player->setPara(MusicXMLParser::kWholeSong);
+  EXPECT_EQ(noteCount(), MusicXMLParser::getInstance()->notes.size());
+  magic->resetForTests();
+}
+
 TEST_F(StavePlayerClockTest, PauseAndResumeOnlySetTheFlag) {
   load(score::fixture("player_run.xml"), ModePlayPractice, 1.0f);
   player->start();

@@ -9,6 +9,7 @@
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,7 +24,41 @@
 
 namespace {
 
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+// A text JSON can hold: valid UTF-8, as the writer's own check sees it.
+bool isUtf8(const std::string& text) {
+  rapidjson::StringBuffer scratch;
+  rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+                    rapidjson::kWriteValidateEncodingFlag>
+      check(scratch);
+  return check.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+// The writer with every refusal remembered: a value JSON cannot hold (a
+// time that is not finite, a text that is not UTF-8) must never leave a
+// half-written document behind as output.
+class Writer {
+ public:
+  explicit Writer(rapidjson::StringBuffer& buffer) : out_(buffer) {}
+  void StartObject() { note(out_.StartObject()); }
+  void EndObject() { note(out_.EndObject()); }
+  void StartArray() { note(out_.StartArray()); }
+  void EndArray() { note(out_.EndArray()); }
+  void Key(const char* key) { note(out_.Key(key)); }
+  // A score's texts are whatever bytes the file holds.
+  void String(const std::string& text) {
+    note(isUtf8(text) && out_.String(text.data(), static_cast<rapidjson::SizeType>(text.size())));
+  }
+  void Int64(int64_t value) { note(out_.Int64(value)); }
+  void Double(double value) { note(out_.Double(value)); }
+  void Bool(bool value) { note(out_.Bool(value)); }
+  // False once any value was refused; the output is then not to be shown.
+  bool whole() const { return whole_ && out_.IsComplete(); }
+
+ private:
+  void note(bool written) { whole_ = whole_ && written; }
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> out_;
+  bool whole_ = true;
+};
 
 void writeInts(Writer& out, std::initializer_list<std::pair<const char*, int64_t>> fields) {
   for (const auto& field : fields) {
@@ -79,7 +114,7 @@ void writeNote(Writer& out, long index, const SongBook& n,
   };
   for (const auto& text : texts) {
     out.Key(text.first);
-    out.String(text.second.c_str());
+    out.String(text.second);
   }
   out.EndObject();
 }
@@ -161,6 +196,11 @@ int main(int argc, char** argv) {
   out.EndArray();
   out.EndObject();
 
+  if (!out.whole()) {
+    std::fprintf(stderr, "songdump: %s holds a value JSON cannot show (a time that is not finite or a text "
+                 "that is not UTF-8); nothing written\n", argv[1]);
+    return 1;
+  }
   std::fwrite(buffer.GetString(), 1, buffer.GetSize(), stdout);
   std::fputc('\n', stdout);
   return read ? 0 : 1;

@@ -1,0 +1,17 @@
+# songdump prints one valid JSON document and exits 0, or prints nothing and
+# exits non-zero: never a half-written or invalid document.
+execute_process(COMMAND ${SONGDUMP} ${SCORE} OUTPUT_VARIABLE out RESULT_VARIABLE status)
+if(status EQUAL 0)
+  string(JSON notes ERROR_VARIABLE error LENGTH "${out}" notes)
+  if(error)
+    message(FATAL_ERROR "songdump ${SCORE}: exit 0 with invalid JSON: ${error}")
+  endif()
+  if(notes LESS 1)
+    message(FATAL_ERROR "songdump ${SCORE}: no notes")
+  endif()
+elseif(NOT out STREQUAL "")
+  message(FATAL_ERROR "songdump ${SCORE}: failed but printed output")
+endif()
+if(NOT "${EXPECT}" STREQUAL "${status}" AND NOT ("${EXPECT}" STREQUAL "fail" AND NOT status EQUAL 0))
+  message(FATAL_ERROR "songdump ${SCORE}: exit ${status}, expected ${EXPECT}")
+endif()
