@@ -16,14 +16,17 @@ void listenForBackKey(engine::Node* layer, std::function<void()> onBack) {
   engine::EventDispatcher::instance().addListener(keys, layer);
 }
 
-bool popSceneOf(engine::Node* layer) {
-  engine::Node* root = layer;
+bool isSceneOnTop(const engine::Node* layer) {
+  const engine::Node* root = layer;
   while (root->getParent()) root = root->getParent();
-  engine::Director& director = engine::Director::instance();
-  if (director.getRunningScene() != root || !layer->isRunning()) {
+  return engine::Director::instance().getRunningScene() == root && layer->isRunning();
+}
+
+bool popSceneOf(engine::Node* layer) {
+  if (!isSceneOnTop(layer)) {
     engine::log("popSceneOf: the scene is not on top, nothing popped");
     return false;
   }
-  director.popScene();
+  engine::Director::instance().popScene();
   return true;
 }

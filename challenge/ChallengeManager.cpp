@@ -193,6 +193,8 @@ void ChallengeManager::getSongChallengeSummary() {
   send(summaryRequest, challenge::kTagSummary, challenge::summaryUrl(ServiceSettings::baseAddress()), nullptr);
 }
 
+void ChallengeManager::cancelSongChallengeSummary() { PFHTTPRequest::retire(summaryRequest); }
+
 void ChallengeManager::startChallenge() {
   std::vector<int32_t> propIds;
   if (props) {

@@ -128,6 +128,8 @@ class ChallengeManager : public PFHTTPRequestDelegate {
 
   void getSongChallengeInfo();
   void getSongChallengeSummary();
+  // Drops the summary request on its way: its answer changes nothing.
+  void cancelSongChallengeSummary();
   void startChallenge();
   void finishChallenge(int score);
   void failChallenge(int score);

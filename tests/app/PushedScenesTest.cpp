@@ -205,7 +205,13 @@ TEST_F(PushedScenesTest, TheChallengeHomeAsksForTheSummaryOnEveryEntryAndLetsItG
   harness_.step(1);
   EXPECT_EQ(summaryRequests().size(), 2u);
 
-  backTwice();
+  // It hears no back key of its own: its back button leaves.
+  harness_.backKey();
+  harness_.step(1);
+  EXPECT_EQ(stack(), 2);
+  home->onBack();
+  home->onBack();
+  harness_.step(1);
   EXPECT_EQ(stack(), 1);
   EXPECT_EQ(notices(), std::vector<std::string>{"onSongChallengeSummaryEnd"});
   EXPECT_EQ(ChallengeManager::getInstance()->summary, nullptr);
@@ -292,7 +298,11 @@ TEST_F(PushedScenesTest, TheChallengeHomeOffersTheSignInAndLastRewardAndClaimsTh
     // A second summary replaces the dialogs instead of stacking more.
     answer(sent("startGetRequest", "challengeSummary").back(), "challengeSummary", c.answer);
     ASSERT_EQ(home->getSummaryAnswers(), 2);
-    EXPECT_EQ(home->getChildrenCount(), static_cast<long>(c.signIn) + static_cast<long>(c.lastReward));
+    long dialogs = 0;
+    for (engine::Node* child : home->getChildren()) {
+      dialogs += child->getTag() == ChallengeRewardSignLayer::kTag || child->getTag() == ChallengeRewardRankLayer::kTag;
+    }
+    EXPECT_EQ(dialogs, static_cast<long>(c.signIn) + static_cast<long>(c.lastReward));
     signIn = dynamic_cast<ChallengeRewardSignLayer*>(home->getChildByTag(ChallengeRewardSignLayer::kTag));
     EXPECT_TRUE(sent("startPostRequest", "challengeReward").empty());
 
@@ -310,7 +320,8 @@ TEST_F(PushedScenesTest, TheChallengeHomeOffersTheSignInAndLastRewardAndClaimsTh
       EXPECT_TRUE(ChallengeManager::getInstance()->summary->loginReceived);
     }
 
-    backTwice();
+    home->onBack();
+    harness_.step(1);
     EXPECT_EQ(stack(), 1);
     EXPECT_EQ(ChallengeManager::getInstance()->delegateReward, nullptr);
   }

@@ -289,7 +289,7 @@ TEST_F(HomeSongHandOverTest, ADownloadEndingUnderTheChallengeHomeOpensTheSongOnR
   bed_.step(3);
   EXPECT_NE(top<ChallengeTotalRankScene>(), nullptr);
 
-  bed_.harness.backKey();  // leaves the challenge home; the home's wait resumes
+  top<ChallengeTotalRankScene>()->onBack();  // its back button; the home's wait resumes
   bed_.step(3);
   ASSERT_NE(top<TanvelStaffScene>(), nullptr);
   EXPECT_EQ(bed_.calls({"onSongChallengeSummaryEnd"}), std::vector<std::string>{"onSongChallengeSummaryEnd()"});
