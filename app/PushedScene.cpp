@@ -17,16 +17,21 @@ void listenForBackKey(engine::Node* layer, std::function<void()> onBack) {
 }
 
 bool isSceneOnTop(const engine::Node* layer) {
+  if (!layer || !layer->isRunning()) return false;
   const engine::Node* root = layer;
   while (root->getParent()) root = root->getParent();
-  return engine::Director::instance().getRunningScene() == root && layer->isRunning();
+  const engine::Director& director = engine::Director::instance();
+  return director.getRunningScene() == root && !director.hasPendingSceneChanges();
 }
 
 bool popSceneOf(engine::Node* layer) {
-  if (!isSceneOnTop(layer)) {
+  engine::Node* root = layer;
+  while (root->getParent()) root = root->getParent();
+  engine::Director& director = engine::Director::instance();
+  if (director.getRunningScene() != root || !layer->isRunning()) {
     engine::log("popSceneOf: the scene is not on top, nothing popped");
     return false;
   }
-  engine::Director::instance().popScene();
+  director.popScene();
   return true;
 }

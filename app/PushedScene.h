@@ -14,8 +14,8 @@ class Node;
 // Calls onBack when the back key is released while the layer is running.
 void listenForBackKey(engine::Node* layer, std::function<void()> onBack);
 
-// Whether the layer is on screen in the running scene (not covered by a
-// pushed scene, not left yet).
+// The layer runs in the director's running scene, and no scene request waits
+// that would cover or replace it.
 bool isSceneOnTop(const engine::Node* layer);
 
 // Pops the running scene when it is the layer's own scene; false (and nothing

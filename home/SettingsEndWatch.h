@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "app/PushedScene.h"
+
 namespace engine {
 class Node;
 }
@@ -24,7 +26,3 @@ class SettingsEndWatch {
  private:
   bool pending_ = false;
 };
-
-// The layer runs in the director's running scene, and no scene request waits
-// that would cover or replace it.
-bool isSceneOnTop(const engine::Node* layer);

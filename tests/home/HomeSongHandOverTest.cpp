@@ -311,7 +311,7 @@ TEST_F(HomeSongHandOverTest, AHomeReturningWhileItsDownloadIsOwedAsksForItAgain)
   coverAndLoseTheDelegate();
   fake_.respond(0, 200, scoreText());
   bed_.step(3);
-  bed_.harness.backKey();
+  top<ChallengeTotalRankScene>()->onBack();  // the challenge home's back button
   bed_.step(3);
   EXPECT_EQ(fake_.requestCount(), 1u) << "a cached file is not fetched again";
   ASSERT_NE(top<TanvelStaffScene>(), nullptr);
@@ -321,7 +321,7 @@ TEST_F(HomeSongHandOverTest, AHomeReturningWhileItsDownloadIsOwedAsksForItAgain)
   runHome(false);
   HostCallbacks::onSongLibSelected(libraryPick("10", "B"));
   coverAndLoseTheDelegate();
-  bed_.harness.backKey();
+  top<ChallengeTotalRankScene>()->onBack();  // the challenge home's back button
   bed_.step(2);
   ASSERT_EQ(fake_.requestCount(), 3u);
   EXPECT_EQ(fake_.request(2).url, fake_.request(1).url);
