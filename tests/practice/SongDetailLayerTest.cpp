@@ -308,6 +308,30 @@ TEST_F(SongDetailLayerTest, BeforeTheInformationArrivesThenFilledFromIt) {
   EXPECT_FALSE(page->getTableView()->isVisible());
 }
 
+TEST_F(SongDetailLayerTest, TheCoinAmountSitsRightOfTheIconAndWaitsWhileThePageIsHidden) {
+  SongDetailLayer* page = open();
+  const float iconArea = 40 + 24;  // icon width and its inset
+  const struct {
+    int coins;
+    std::string shown;
+    float x;
+  } cases[] = {
+      {100, "100", iconArea + 32},                 // 42 wide: a fixed place
+      {1234567, "1234567", iconArea + 98 / 2.0f},  // wider than 64: its left edge follows the icon
+      {-5, "-5", iconArea + 32},
+  };
+  for (const auto& c : cases) {
+    setCoins(c.coins);
+    page->handleLanBei();
+    EXPECT_EQ(coins(page), c.shown);
+    EXPECT_EQ(page->getCoinLabel()->getPosition(), engine::Vec2(c.x, 30)) << c.coins;
+  }
+  page->setVisible(false);
+  setCoins(7);
+  page->handleLanBei();
+  EXPECT_EQ(coins(page), "-5");
+}
+
 TEST_F(SongDetailLayerTest, PropsGoOnWithinTheCoinsAndOwnedOnesCostNothing) {
   SongDetailLayer* page = open();
   feed(infoAnswer(1, 30, kFourProps));
