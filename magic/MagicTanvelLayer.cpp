@@ -88,35 +88,11 @@ constexpr float kShakeFade = 0.1f;
 constexpr float kPulseLeg = 0.06f;
 constexpr float kPulseScales[2] = {0.5f, 0.6f};
 
-// Keys -3 to 5 in fifths: the voice engine's key, the open pitches of the
-// five string roles (string mod 5), and each role's semitone index: 12 plus
-// the shift of its open pitch from the base tuning (fifths 2), which the
-// samples are pitched for.
-struct KeyRow {
-  int keySig;
-  std::array<int, 5> openPitches;
-  std::array<int, 5> semitoneIndexes;
-};
-constexpr int kKeyFifthsMin = -3;
-constexpr std::array<KeyRow, 9> kKeyRows = {{
-    {5, {{39, 41, 43, 46, 48}}, {{13, 13, 13, 13, 13}}},  // -3
-    {4, {{38, 41, 43, 46, 48}}, {{12, 13, 13, 13, 13}}},  // -2
-    {3, {{38, 41, 43, 45, 48}}, {{12, 13, 13, 12, 13}}},  // -1
-    {2, {{38, 40, 43, 45, 48}}, {{12, 12, 13, 12, 13}}},  // 0
-    {1, {{38, 40, 43, 45, 47}}, {{12, 12, 13, 12, 12}}},  // 1
-    {0, {{38, 40, 42, 45, 47}}, {{12, 12, 12, 12, 12}}},  // 2, the base tuning
-    {6, {{37, 40, 42, 45, 47}}, {{11, 12, 12, 12, 12}}},  // 3
-    {7, {{37, 40, 42, 44, 47}}, {{11, 12, 12, 11, 12}}},  // 4
-    {8, {{37, 39, 42, 44, 47}}, {{11, 11, 12, 11, 12}}},  // 5
-}};
+// A string's semitone index plays its sample as recorded at 12: the samples
+// are pitched for the base tuning (fifths 2), and a key shifts each string
+// role from it.
 constexpr int kBaseFifths = 2;
 constexpr int kUnshifted = 12;
-
-const KeyRow* keyRowOf(int fifths) {
-  const int row = fifths - kKeyFifthsMin;
-  if (row < 0 || row >= static_cast<int>(kKeyRows.size())) return nullptr;
-  return &kKeyRows[static_cast<size_t>(row)];
-}
 
 // Shared by every instrument of the process, as the samples are.
 std::array<int, MagicTanvelLayer::kStringCount>& semitoneTable() {
@@ -365,29 +341,20 @@ void MagicTanvelLayer::removeArrows() {
 
 void MagicTanvelLayer::resetKeyWith(int fifths) {
   key = fifths;
-  const KeyRow* row = keyRowOf(fifths);
-  TanvelAudioEngine::getInstance()->setKeySig(static_cast<TanvelKeySig>(row ? row->keySig : 0));
+  TanvelAudioEngine::getInstance()->setKeySig(static_cast<TanvelKeySig>(keySigFor(fifths)));
   std::array<int, kStringCount>& table = semitoneTable();
   for (int s = 0; s < kStringCount; ++s) {
-    table[static_cast<size_t>(s)] = row ? row->semitoneIndexes[static_cast<size_t>(s % 5)] : kUnshifted;
+    table[static_cast<size_t>(s)] = kUnshifted + TanvelStringsLayer::roleShift(fifths, s % 5);
   }
 }
 
-int MagicTanvelLayer::noteOnStr(int string) const {
-  if (!isString(string)) return -1;
-  const KeyRow* row = keyRowOf(key);
-  if (!row) row = keyRowOf(kBaseFifths);
-  return 12 * (string / 5) + row->openPitches[static_cast<size_t>(string % 5)];
-}
+int MagicTanvelLayer::noteOnStr(int string) const { return TanvelStringsLayer::openPitch(key, string); }
 
 int MagicTanvelLayer::semitoneIndexOf(int string) {
   return isString(string) ? semitoneTable()[static_cast<size_t>(string)] : kUnshifted;
 }
 
-int MagicTanvelLayer::keySigFor(int fifths) {
-  const KeyRow* row = keyRowOf(fifths);
-  return row ? row->keySig : 0;
-}
+int MagicTanvelLayer::keySigFor(int fifths) { return TanvelStringsLayer::keyValueFor(fifths); }
 
 float MagicTanvelLayer::bandY(int band) const { return magicBandY(screenSize, edge, bandHeight, band); }
 
@@ -407,7 +374,7 @@ void MagicTanvelLayer::playNoteWith(SongBook* note) {
   // Only a press of one or two semitones is bent from the sample; any other
   // distance sounds the open string.
   const int d = static_cast<int>(note->note) - noteOnStr(string);
-  const int index = semitoneIndexOf(string) + (d == 1 || d == 2 ? d : 0);
+  const int index = semitoneIndexOf(string) + TanvelStringsLayer::pressSemitones(d);
   const float ratio = TanvelStringsLayer::semitoneRatios()[static_cast<size_t>(index)];
   TanvelAudioEngine* voices = TanvelAudioEngine::getInstance();
   voices->playTanvelNote(string, ratio, note->volume, note->durationTime, d, playKindOf(note->skill));
