@@ -129,7 +129,7 @@ void TanvelStaffScene::bendAction(engine::Node* half, int s) {
 
 void TanvelStaffScene::finishedActiong(engine::Node* half, int s) {
   if (!half) return;
-  half->stopActionByTag(kWobbleTag);
+  if (half->getActionByTag(kWobbleTag)) half->stopActionByTag(kWobbleTag);
   half->setPositionY(kDesignHeight - stringY(s));
 }
 
@@ -163,8 +163,8 @@ int TanvelStaffScene::collectGroup(int index, bool backwards, engine::RefVector<
   int j = index + step;
   for (; j >= 0 && j < count; j += step) {
     SongBook* note = notes_.at(j);
-    if (isRest(note)) continue;
     if (std::fabs(note->startTime - first->startTime) >= kGroupWindow) break;
+    if (isRest(note)) continue;
     group.pushBack(note);
     edge = j;
   }
@@ -175,7 +175,7 @@ void TanvelStaffScene::notesAutoPlay(const engine::RefVector<SongBook>& group) {
   // Only one group shows at a time.
   for (int s = 0; s < kStaffStringCount; ++s) {
     if (engine::Node* right = stringPiece(kRightHalfTag + s)) {
-      right->stopActionByTag(kWobbleTag);
+      if (right->getActionByTag(kWobbleTag)) right->stopActionByTag(kWobbleTag);
       right->setPositionY(kDesignHeight - stringY(s));
     }
   }

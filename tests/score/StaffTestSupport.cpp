@@ -1,6 +1,16 @@
 #include "tests/score/StaffTestSupport.h"
 
+#include "app/HostCallbacks.h"
+#include "app/ImageEngine.h"
+#include "app/PlatformUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/KeyValueStore.h"
+#include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
+#include "score/StaffTipsLayer.h"
+#include "score/TanvelStaffScene.h"
+#include "tests/app/ScriptedHostTable.h"
 
 namespace stafftest {
 
@@ -35,6 +45,83 @@ void clearReader() {
   reader->accompanimentNotes.clear();
   reader->paragraphs.clear();
   reader->measures.clear();
+}
+
+StaffSceneTest::StaffSceneTest() {
+  TanvelStaffScene::resetTablesForTests();
+  ImageEngine::shareInstance()->resetForTests();
+  engine::KeyValueStore::instance().setBool(StaffTipsLayer::kShownKey, true);
+  engine::Director::instance().runWithScene(engine::Scene::create());
+  tick();
+}
+
+StaffSceneTest::~StaffSceneTest() {
+  bed.harness.reset();
+  clearReader();
+  ImageEngine::shareInstance()->resetForTests();
+  TanvelStaffScene::resetTablesForTests();
+}
+
+CategorySong* StaffSceneTest::makeSong(const std::string& puId, const std::string& songId,
+                                       const std::string& courseId, int favorite) {
+  return new CategorySong("江上晨曲", "9001", "", "", puId, songId, courseId, favorite, 1, 0, 1);
+}
+
+TanvelStaffScene* StaffSceneTest::open(CategorySong* song) {
+  if (!song) song = makeSong();
+  engine::Director::instance().pushScene(TanvelStaffScene::createScene(song));
+  song->release();
+  bed.step(1, 0);  // the push; the clock has not moved yet
+  return staff();
+}
+
+TanvelStaffScene* StaffSceneTest::staff() {
+  engine::Scene* scene = engine::Director::instance().getRunningScene();
+  if (!scene || scene->getChildrenCount() == 0) return nullptr;
+  return dynamic_cast<TanvelStaffScene*>(scene->getChildren().at(0));
+}
+
+std::vector<std::string> StaffSceneTest::takeVoices() {
+  std::vector<std::string> lines;
+  const auto& calls = bed.host.calls();
+  for (size_t i = voicesSeen_; i < calls.size(); ++i) {
+    if (calls[i].name == "playSimple") lines.push_back(tanvel::testing::callLine(calls[i]));
+  }
+  voicesSeen_ = calls.size();
+  return lines;
+}
+
+std::vector<std::string> StaffSceneTest::toasts() const {
+  std::vector<std::string> texts;
+  for (const auto& call : bed.host.callsTo(PlatformUtils::kHostClass, "showToast")) {
+    texts.push_back(call.args.at(0).asText());
+  }
+  return texts;
+}
+
+std::vector<SentRequest> StaffSceneTest::sent() const {
+  std::vector<SentRequest> requests;
+  for (const engine::ScriptedJniHost::Call& call : bed.host.calls()) {
+    const bool get = call.name == "startGetRequest";
+    if (!get && call.name != "startPostRequest") continue;
+    SentRequest request;
+    request.method = get ? "GET" : "POST";
+    request.handle = call.args.at(0).asLong();
+    request.url = call.args.at(1).asText();
+    request.tag = call.args.at(2).asText();
+    if (!get) request.body = call.args.at(3).asText();
+    if (call.result) request.hostId = call.result->asLong();
+    requests.push_back(request);
+  }
+  return requests;
+}
+
+void StaffSceneTest::answer(const SentRequest& request, const std::string& body) {
+  HostCallbacks::onRequestSuccess({request.handle, request.hostId, request.url, request.tag, body, false});
+}
+
+void StaffSceneTest::failTransport(const SentRequest& request) {
+  HostCallbacks::onRequestFailed({request.handle, request.hostId, request.url, request.tag, "", false});
 }
 
 }  // namespace stafftest
