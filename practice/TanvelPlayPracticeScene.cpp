@@ -29,6 +29,7 @@
 #include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
 #include "music/TanvelStringsLayer.h"
+#include "practice/TanvelMoveNotationLayer.h"
 
 namespace {
 
@@ -138,6 +139,15 @@ bool TanvelPlayPracticeScene::init() {
 
   const engine::Size size = getContentSize();
   const float edge = host()->getEdgeTB();
+  lane_ = TanvelMoveNotationLayer::create(size.width, size.height - 2 * edge, engine::Color4B(0, 0, 0, 0),
+                                          kStartFirstString, kStartStringCount);
+  if (!lane_) {
+    engine::log("TanvelPlayPracticeScene: the lane could not be made");
+    return false;
+  }
+  lane_->setDelegate(this);
+  lane_->setPosition({0, edge});
+  addChild(lane_, kLaneTag, kLaneTag);
 
   engine::NotificationCentre::instance().addObserver(this, &TanvelPlayPracticeScene::onShareSuccess,
                                                      HostCallbacks::kShareSuccess);
@@ -219,6 +229,7 @@ void TanvelPlayPracticeScene::initWithSong(CategorySong* song, const std::string
     // The loading box stays until the challenge information is here.
     manager->getSongChallengeInfo();
   }
+  lane_->setPlayMode(static_cast<ModePlay>(playMode_));
   onUpdateSongInfo(nullptr);
 }
 
@@ -282,6 +293,7 @@ void TanvelPlayPracticeScene::isSoundsTanvelSubsequentLoaded(float /*dt*/) {
 
 void TanvelPlayPracticeScene::onUpdateSongInfo(engine::Ref* /*object*/) {
   if (host()->getUserId() < 1 || !song_) return;
+  lane_->updatePortrait();
   PFHTTPRequest::retire(songRequest_);
   songRequest_ = new PFHTTPRequest(this, kTagSong);
   songRequest_->setRequestCacheSeconds(kSongCacheSeconds);
@@ -437,6 +449,10 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
     TanvelStringsLayer::stopAllStrAudio();
     strings_->setDelegate(nullptr);
   }
+  if (lane_) {
+    lane_->clearAllNotes();
+    lane_->setDelegate(nullptr);
+  }
   PFHTTPRequest::retire(songRequest_);
   PFHTTPRequest::retire(songInitRequest_);
   PFHTTPRequest::retire(favoriteRequest_);
@@ -451,6 +467,7 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
 }
 
 void TanvelPlayPracticeScene::showPlayControls(bool shown) {
+  if (lane_) lane_->setVisible(shown);
   if (pauseButton_) pauseButton_->setVisible(shown);
 }
 

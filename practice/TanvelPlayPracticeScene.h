@@ -11,6 +11,7 @@
 #include "music/StavePlayer.h"
 #include "music/TanvelStringsLayerDelegate.h"
 #include "practice/SongDetailLayer.h"
+#include "practice/TanvelMoveNotationLayerDelegate.h"
 
 class CategorySong;
 class PFHTTPRequest;
@@ -37,6 +38,7 @@ class Scene;
 // TanvelPlayPracticeSceneChallenge.cpp.
 class TanvelPlayPracticeScene : public engine::Layer,
                                 public StavePlayerDelegate,
+                                public TanvelMoveNotationLayerDelegate,
                                 public TanvelStringsLayerDelegate,
                                 public ChallengeRewardDelegate,
                                 public PFHTTPRequestDelegate,
@@ -122,7 +124,7 @@ class TanvelPlayPracticeScene : public engine::Layer,
   bool stringShakeEnd(int string) override;
 
   // The lane.
-  void changeOnStr(SongBook* note);
+  void changeOnStr(SongBook* note) override;
 
   // The player.
   void onTimeUpdate(float dt) override;
@@ -165,9 +167,9 @@ class TanvelPlayPracticeScene : public engine::Layer,
   void postChallengeRewardSuc(int rewardTicket) override;
 
   // The lane's challenge events.
-  void challengeEnd(long score);
-  void onShieldPropAct();
-  void onShieldPropActEnd();
+  void challengeEnd(long score) override;
+  void onShieldPropAct() override;
+  void onShieldPropActEnd() override;
 
   void getChallengeInfoSuc(int ticket, int ticketTotal, engine::RefArray* rank, engine::RefArray* aroundRank) override;
   void getChallengeInfoFailed() override;
@@ -202,6 +204,7 @@ class TanvelPlayPracticeScene : public engine::Layer,
   // Notes the reader holds after the scene's read.
   int getNoteCount() const { return noteCount_; }
   TanvelStringsLayer* getStrings() const { return strings_; }
+  TanvelMoveNotationLayer* getLane() const { return lane_; }
   engine::MenuItemImage* getPauseButton() const { return pauseButton_; }
   const std::string& getAttachmentName() const { return attachmentName_; }
   SongDetailLayer* getSongPage() const { return songPage_; }

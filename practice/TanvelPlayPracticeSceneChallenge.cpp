@@ -10,6 +10,7 @@
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
 #include "practice/SongDetailLayer.h"
+#include "practice/TanvelMoveNotationLayer.h"
 #include "practice/TanvelPlayPracticeScene.h"
 
 namespace {
@@ -91,6 +92,7 @@ void TanvelPlayPracticeScene::onSongDetailExercise() {
 void TanvelPlayPracticeScene::returnToSongPage() {
   if (leaving_) return;
   playMode_ = ModePlayChallenge;
+  lane_->clearAllNotes();
   showPlayControls(false);
   if (!songPage_) return;
   songPage_->setVisible(true);

@@ -14,6 +14,8 @@
 #include "music/MusicXMLParser.h"
 #include "music/TanvelStringsLayer.h"
 #include "practice/PracticeResult.h"
+#include "practice/ScoreText.h"
+#include "practice/TanvelMoveNotationLayer.h"
 #include "practice/TanvelPlayPracticeScene.h"
 #include "score/TanvelStaffScene.h"
 
@@ -37,6 +39,8 @@ void TanvelPlayPracticeScene::onParagraphSelected(int index) {
   removeChildByTag(kPracticeResultTag, true);
   curParagraph_ = index;
   player()->setPara(index);
+  lane_->clearAllNotes();
+  player()->setPreDetectBeat(lane_->getPreDetectBeat());
   startPractice();
 }
 
@@ -70,7 +74,15 @@ void TanvelPlayPracticeScene::startPractice() {
   strings_->resetStrs(range.count, range.first);
   strings_->resetKeyWith(notes.at(0)->measure->fifths);
 
+  lane_->resetMeaseAndNotes(notes, stave->getCurTime(), 0);
+  lane_->clearAllNotes();
+  const engine::Size size = getContentSize();
+  lane_->setContentSize(engine::Size(size.width, size.height - 2 * host()->getEdgeTB()), range.first, range.count);
+  stave->setPreTimeS(lane_->getPreTime());
+
   stave->setModePlay(static_cast<ModePlay>(playMode_));
+  lane_->setPlayMode(static_cast<ModePlay>(playMode_));
+  lane_->setTime(stave->getCurTime());
   startCountDown(ChallengeCountDownLayer::kStartTag);
 }
 
@@ -86,11 +98,13 @@ void TanvelPlayPracticeScene::onCountDownOver(int tag) {
   switch (tag) {
     case ChallengeCountDownLayer::kStartTag:
       player()->start();
+      lane_->startPlay();
       return;
     case ChallengeCountDownLayer::kReviveTag:
     case ChallengeCountDownLayer::kResumeTag:
     case ChallengeCountDownLayer::kHintTag:
       player()->resume();
+      if (player()->isNeedPlaying()) lane_->startPlay();
       return;
     default:
       return;
@@ -106,6 +120,7 @@ void TanvelPlayPracticeScene::onTapLeftArea() {
   if (strings_) TanvelStringsLayer::stopAllStrAudio();
   if (!touchHintOn_) return;
   player()->pause();
+  lane_->pausePlay();
 }
 
 float TanvelPlayPracticeScene::tapStr(int string) { return player()->onKeyDown(string, false, true); }
@@ -119,17 +134,25 @@ void TanvelPlayPracticeScene::changeOnStr(SongBook* note) {
   if (strings_ && note) strings_->changeStrNote(note);
 }
 
-void TanvelPlayPracticeScene::onTimeUpdate(float /*dt*/) {}
+void TanvelPlayPracticeScene::onTimeUpdate(float dt) { lane_->updateNoteShow(dt); }
 
 void TanvelPlayPracticeScene::onProgressUpdate(float /*fraction*/) {}
 
 void TanvelPlayPracticeScene::onNoteResult(SongBook* note, int string, TapType type) {
   if (strings_) strings_->showIsCorrectTip(string, type > 0, note ? note->durationTime : kUnmatchedMarkSeconds);
+  lane_->removeNoteWith(note, string, type);
 }
 
-void TanvelPlayPracticeScene::onPracticePause(float /*time*/) { player()->pause(); }
+void TanvelPlayPracticeScene::onPracticePause(float time) {
+  player()->pause();
+  lane_->pausePlay();
+  lane_->setTime(time);
+}
 
-void TanvelPlayPracticeScene::onPracticePlay(float /*time*/) {}
+void TanvelPlayPracticeScene::onPracticePlay(float time) {
+  lane_->setTime(time);
+  if (player()->isNeedPlaying()) lane_->startPlay();
+}
 
 void TanvelPlayPracticeScene::playNote(SongBook* note, bool /*flag*/) {
   if (strings_ && note) strings_->playNoteWith(note);
@@ -153,13 +176,30 @@ void TanvelPlayPracticeScene::onPlayEnd(ModePlay mode) {
   showPlayControls(true);
   removeChildByTag(kPracticeResultTag, true);
   practiceResult_ = nullptr;
+
+  const TanvelMoveNotationLayer& lane = *lane_;
+  const int counted = lane.perfectCount + lane.greatCount + lane.goodCount + lane.missCount;
+  const int stars = starsFor(lane.score, counted);
+  const std::string accuracy = accuracyTextFor(lane.perfectCount, lane.greatCount, lane.goodCount, lane.missCount);
+  const std::string scoreText = insertThousandsSeparators(std::to_string(lane.score));
+  ChallengeManager* manager = ChallengeManager::getInstance();
+  const std::string songKey = song_ ? song_->idSong : "";
+  if (stars > manager->getPracticeStarWith(songKey, curParagraph_)) {
+    manager->setPracticeStarWith(songKey, curParagraph_, stars);
+  }
+  engine::log("TanvelPlayPracticeScene: segment %d played: %d stars, score %s, accuracy %s, best combo %d", curParagraph_,
+              stars, scoreText.c_str(), accuracy.c_str(), lane.maxCombo);
+  lane_->clearAllNotes();
 }
 
 void TanvelPlayPracticeScene::onTipsScorePracticeRestart() {
   practiceResult_ = nullptr;
   removeChildByTag(kPracticeResultTag, true);
+  lane_->clearAllNotes();
   if (strings_) strings_->removeAllTapTip();
   player()->reset();
+  // The player's clock, not 0: a segment that starts later would lag it.
+  lane_->setTime(player()->getCurTime());
   startCountDown(ChallengeCountDownLayer::kStartTag);
 }
 
@@ -196,9 +236,13 @@ void TanvelPlayPracticeScene::onTipsTouchErrorDown() {
 
 void TanvelPlayPracticeScene::onTipsPauseResume() { startCountDown(ChallengeCountDownLayer::kResumeTag); }
 
-void TanvelPlayPracticeScene::onTipsPauseRestart() { onParagraphSelected(curParagraph_); }
+void TanvelPlayPracticeScene::onTipsPauseRestart() {
+  lane_->clearAllNotes();
+  onParagraphSelected(curParagraph_);
+}
 
 void TanvelPlayPracticeScene::onTipsPauseExit() {
+  lane_->clearAllNotes();
   if (playMode_ == ModePlayPractice) {
     showParagraphSelector();
   } else {

@@ -15,7 +15,9 @@
 #include "music/CategorySong.h"
 #include "music/StavePlayer.h"
 #include "music/TanvelStringsLayer.h"
+#include "practice/TanvelMoveNotationLayer.h"
 #include "practice/TanvelPlayPracticeScene.h"
+#include "challenge/ChallengeManager.h"
 #include "score/TanvelStaffScene.h"
 #include "tests/music/ScoreBuilder.h"
 #include "tests/practice/PracticeSceneSupport.h"
@@ -83,7 +85,9 @@ TEST_F(PracticeSceneRunTest, TheChosenSegmentGetsItsStringsItsKeyAndTheStartCoun
     EXPECT_FALSE(player()->isPlaying());
     bed_.step(200);
     EXPECT_FALSE(hasChild(ChallengeCountDownLayer::kStartTag));
-    EXPECT_FALSE(player()->pendingNotes().empty());  // started, and waiting at the first note
+    // Started: running through the lead-in, or waiting at the first note already.
+    EXPECT_TRUE(player()->isPlaying() || !player()->pendingNotes().empty());
+    EXPECT_TRUE(scene_->getLane()->isLaneRunning() || !player()->pendingNotes().empty());
     scene_->onParagraphExit();
     bed_.step(1);
     ASSERT_EQ(stack(), 1);
@@ -106,6 +110,64 @@ TEST_F(PracticeSceneRunTest, EachDueNoteWaitsWithAHintUntilItsStringIsPlucked) {
   bed_.step(5);
   EXPECT_GT(player()->getCurTime(), clock);
   EXPECT_EQ(untilANoteIsDue(), 11);
+}
+
+TEST_F(PracticeSceneRunTest, ASegmentPlayedThroughKeepsLaneStringsAndPlayerTogetherAndStoresOnlyBetterStars) {
+  struct Case {
+    const char* what;
+    int stored;     // best stars before the run
+    int lateBy;     // frames each pluck comes after the note fell due
+    int result;     // stars of the run
+    int bestAfter;  // stored afterwards
+  };
+  const Case cases[] = {
+      {"on time, first run", 0, 0, 3, 3},
+      {"late, after a better run", 3, 40, 1, 3},
+      {"late, first run", 0, 40, 1, 1},
+  };
+  ChallengeManager* manager = ChallengeManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openWithPath();
+    manager->setPracticeStarWith("42", 0, c.stored);
+    startSegment(0);
+    TanvelMoveNotationLayer* lane = scene_->getLane();
+    int notes = 0;
+    for (const SongBook* note : player()->getNotesSong()) notes += note->note > 0 ? 1 : 0;
+    int judged = 0;
+    for (int string = untilANoteIsDue(); string >= 0; string = untilANoteIsDue()) {
+      // The lane shows the due note on the judge line, on the player's clock.
+      SongBook* note = player()->pendingNotes().at(0);
+      EXPECT_FLOAT_EQ(lane->getLaneTime(), player()->getCurTime());
+      EXPECT_NEAR(lane->noteX(*note, lane->getLaneTime()), lane->judgeX(), 1.0f);
+      EXPECT_FALSE(lane->isLaneRunning());
+      bed_.step(c.lateBy);
+      pluck(string);
+      ++judged;
+      EXPECT_EQ(lane->perfectCount + lane->greatCount + lane->goodCount + lane->missCount, judged);
+      EXPECT_TRUE(lane->isLaneRunning());
+    }
+    EXPECT_GE(notes, 8);  // about half the song
+    EXPECT_EQ(judged, notes);
+    EXPECT_EQ(manager->getPracticeStarWith("42", 0), c.bestAfter);
+    EXPECT_EQ(lane->perfectCount + lane->missCount, 0);  // cleared for the next run
+    EXPECT_FALSE(player()->isPlaying());
+    scene_->onParagraphExit();
+    bed_.step(1);
+    ASSERT_EQ(stack(), 1);
+  }
+}
+
+TEST_F(PracticeSceneRunTest, APluckWithNothingDueShowsTheRedMarkAndCountsNothing) {
+  openWithPath();
+  scene_->onParagraphSelected(0);
+  for (int i = 0; i < 400 && !player()->isPlaying(); ++i) bed_.step(1);
+  ASSERT_TRUE(player()->isPlaying());  // the lead-in: no window is open yet
+  pluck(14);
+  EXPECT_NE(scene_->getStrings()->getChildByTag(TanvelStringsLayer::kTagTip + 14), nullptr);
+  TanvelMoveNotationLayer* lane = scene_->getLane();
+  EXPECT_EQ(lane->perfectCount + lane->greatCount + lane->goodCount + lane->missCount, 0);
+  EXPECT_EQ(untilANoteIsDue(), 10);
 }
 
 TEST_F(PracticeSceneRunTest, CountdownsStartOrResumeThePlayerByTheirTag) {
