@@ -75,13 +75,6 @@ std::string recordText(const rapidjson::Value& song, const char* key) {
   return "";
 }
 
-// The scene is the one the director shows, and its layer is in it.
-bool isOnTop(engine::Node* layer) {
-  engine::Node* root = layer;
-  while (root->getParent()) root = root->getParent();
-  return engine::Director::instance().getRunningScene() == root && layer->isRunning();
-}
-
 }  // namespace
 
 engine::Scene* TanvelPlayPracticeScene::createScene(CategorySong* song, const std::string& xmlPath, int from) {
@@ -426,7 +419,7 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
     leavePending_ = true;
     return;
   }
-  if (!isOnTop(this)) {
+  if (!isSceneOnTop(this)) {
     engine::log("TanvelPlayPracticeScene: covered by another scene; the leave is dropped");
     return;
   }
