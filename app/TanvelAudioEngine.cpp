@@ -70,7 +70,8 @@ int TanvelAudioEngine::playTanvelNote(int xian, float pitch, float volume, float
                 static_cast<double>(volume));
     return xianSoundIds[s];
   }
-  volume = std::clamp(volume, 0.0f, 1.0f);
+  // The volume goes to the host, and into the string's fade, as the caller
+  // gave it; only the fade's own commands are kept within 0 to 1.
   duration = finiteOrZero(duration);
 
   // The previous voice of the string is neither stopped nor faded: it rings on
@@ -104,7 +105,6 @@ void TanvelAudioEngine::playTanvelNoteShort(int xian, float pitch, float volume,
                 static_cast<double>(volume));
     return;
   }
-  volume = std::clamp(volume, 0.0f, 1.0f);
   int soundId = -1;
   playSample(xian, pitch, volume, false, &soundId);
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kPanelPicture = "bg_challenge_popup.png";
 constexpr const char* kFillPicture = "bg_challenge_songs.png";
 constexpr const char* kClosePicture = "btn_popup_close.png";
 constexpr const char* kCouponPicture = "icon_description_coupon.png";
@@ -59,12 +58,16 @@ void ChallengePopUpLayer::onPopClose(engine::Ref*) { removeFromParentAndCleanup(
 bool ChallengePopUpLayer::addUIElements() {
   addChild(engine::ColorLayer::create(kDimmer, visibleSize.width, visibleSize.height));
 
-  panel = engine::NineSliceSprite::create(kPanelPicture, kPanelRect, kPanelCentre);
-  if (!panel) {
-    engine::log("ChallengePopUpLayer: no frame picture %s, no dialog", kPanelPicture);
-    return false;
+  // Without its frame the dialog is still made: the sign-in reward, for one,
+  // is claimed only through its buttons.
+  if (engine::NineSliceSprite* frame = engine::NineSliceSprite::create(kFramePicture, kPanelRect, kPanelCentre)) {
+    frame->setPreferredSize(panelSize);
+    panel = frame;
+  } else {
+    engine::log("ChallengePopUpLayer: no frame picture %s; the panel is drawn without it", kFramePicture);
+    panel = engine::Node::create();
+    panel->setContentSize(panelSize);
   }
-  panel->setPreferredSize(panelSize);
   panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   panel->setPosition(visibleSize.width / 2, visibleSize.height / 2);
   addChild(panel);

@@ -28,6 +28,7 @@ class Touch;
 class ChallengePopUpLayer : public engine::Layer {
  public:
   // The frame picture and its stretchable centre: an 8-unit border all round.
+  static constexpr const char* kFramePicture = "bg_challenge_popup.png";
   static constexpr engine::Rect kPanelRect{0, 0, 560, 720};
   static constexpr engine::Rect kPanelCentre{8, 8, 544, 704};
   static constexpr float kBorder = 8;
@@ -51,18 +52,20 @@ class ChallengePopUpLayer : public engine::Layer {
 
   const std::string& getTitleImage() const { return titleImage; }
   const engine::Size& getPanelSize() const { return panelSize; }
-  engine::NineSliceSprite* getPanel() const { return panel; }
+  // The framed panel, or a plain node of the panel's size when the frame
+  // picture did not load.
+  engine::Node* getPanel() const { return panel; }
   engine::Menu* getCloseMenu() const { return closeMenu; }
 
  protected:
   ChallengePopUpLayer() = default;
 
-  // init, the title and the size, then the frame; false when the dialog
-  // cannot be built (the frame picture is missing).
+  // init, the title and the size, then the frame; false only when the
+  // engine layer cannot be made. A missing picture is left out.
   bool initWithFrame(const std::string& title, const engine::Size& size);
   // The subclasses' createLayer: the frame, then `fill` (the subclass's own
   // data and contents); autoreleased, or null with nothing leaked when the
-  // frame cannot be built.
+  // layer cannot be made.
   template <class Dialog, class Fill>
   static Dialog* createWithFrame(Dialog* dialog, const std::string& title, const engine::Size& size, Fill fill) {
     return engine::twoPhaseCreate(dialog, [&](Dialog* built) {
@@ -102,6 +105,6 @@ class ChallengePopUpLayer : public engine::Layer {
   engine::Size visibleSize;
   std::string titleImage;
   engine::Size panelSize;
-  engine::NineSliceSprite* panel = nullptr;  // a child
-  engine::Menu* closeMenu = nullptr;         // a child of the panel
+  engine::Node* panel = nullptr;      // a child
+  engine::Menu* closeMenu = nullptr;  // a child of the panel
 };

@@ -149,15 +149,17 @@ TEST_F(HostCallbacksTest, CallbacksAimedAtAHomeReachOnlyTheKindsThatTakeThem) {
       {"onVideoGuideComplete", [] { HostCallbacks::onVideoGuideComplete(); }, "box download", "nothing"},
       {"onSongChallengeSummary", [] { HostCallbacks::onSongChallengeSummary(); }, "challenge home",
        "challenge home"},
-      {"onSystemConfigLoaded", [] { HostCallbacks::onSystemConfigLoaded(); }, "nothing", "nothing"},
+      {"onSystemConfigLoaded", [] { HostCallbacks::onSystemConfigLoaded(); }, "guide read", "nothing"},
   };
   // A guide is only read once the host has its configuration.
   bed_.hostSays("getConfigGuide",
                 engine::JniArg(R"({"music":{"title":"t"},"song":{"digital_audio":"6001"},"courseId":"1"})"));
-  auto seen = [this](engine::Layer* home, size_t requestsBefore) {
+  auto guideReads = [this] { return bed_.calls({"getConfigGuide"}).size(); };
+  auto seen = [&](engine::Layer* home, size_t requestsBefore, size_t guideReadsBefore) {
     std::string what;
     if (dynamic_cast<LoadingLayer2*>(home->getChildByTag(TanvelHomeShell::kLoadingBoxTag))) what += "box ";
     if (fake_.requestCount() > requestsBefore) what += "download ";
+    if (guideReads() > guideReadsBefore) what += "guide read ";
     if (tanvel::testing::runningHome<ChallengeTotalRankScene>()) what += "challenge home ";
     return what.empty() ? std::string("nothing") : what.substr(0, what.size() - 1);
   };
@@ -166,9 +168,10 @@ TEST_F(HostCallbacksTest, CallbacksAimedAtAHomeReachOnlyTheKindsThatTakeThem) {
       SCOPED_TRACE(std::string(c.callback) + " on home " + std::to_string(static_cast<int>(kind)));
       engine::Layer* home = show(kind);
       const size_t before = fake_.requestCount();
+      const size_t readsBefore = guideReads();
       c.call();
       bed_.step(1);
-      EXPECT_EQ(seen(home, before), kind == Home::Magic ? c.magic : c.classic);
+      EXPECT_EQ(seen(home, before, readsBefore), kind == Home::Magic ? c.magic : c.classic);
     }
   }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,16 @@ TEST_F(TanvelAppTest, LaunchFixesTheSurfaceInsetAndSearchPathsThenRunsTheLoading
   std::vector<std::string> paths = engine::Files::instance().getSearchPaths();
   ASSERT_FALSE(paths.empty());
   const std::string root = paths.front();
+  const char* const folders[] = {
+      "Audio", "Audio/mp3", "Audio/mp3/a", "Audio/mp3/forte", "Audio/mp3/yaozhi", "Pic", "Pic/LoadingScenePic",
+      "Pic/TanvelScenePic", "Pic/TanvelScenePic/play", "Pic/TanvelScenePic/skill", "Pic/TanvelScenePic/staff_xian",
+      "Pic/TanvelScenePic/yinfu", "Pic/TanvelScenePic/tanvel", "Pic/TanvelScenePic/PlayNew", "Pic/Other",
+      "Pic/MagicTanvel", "Pic/MagicTanvel/GuoHua", "Pic/MagicTanvel/Interface", "Pic/MagicTanvel/Poem",
+      "Pic/MagicTanvel/Texture"};
   std::vector<std::string> expected{root};
-  for (const char* path : TanvelApp::kSearchPaths) expected.push_back(root + path + "/");
-  paths.erase(paths.begin() + 1, paths.begin() + 1 + static_cast<long>(TanvelApp::kSearchPaths.size()));
+  for (const char* path : folders) expected.push_back(root + path + "/");
+  ASSERT_GT(paths.size(), 1 + std::size(folders));
+  paths.erase(paths.begin() + 1, paths.begin() + 1 + static_cast<long>(std::size(folders)));
   EXPECT_EQ(paths, expected) << "the test bed's own copy of the paths comes first";
 
   bed_.step(1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,6 @@ class TanvelAudioEngineTest : public ::testing::Test {
       if (call.name == "playSimple") {
         EXPECT_GE(call.args[0].asInt(), 0);
         EXPECT_LT(call.args[0].asInt(), 42);
-        EXPECT_LE(call.args[2].asFloat(), 1.0f);
       }
     }
   }
@@ -301,7 +301,8 @@ TEST_F(TanvelAudioEngineTest, EveryKeyPressesEachStringByItsIntervalInEveryTimbr
         EXPECT_EQ(calls[0].name, "playSimple");
         EXPECT_EQ(calls[0].args, engine::JniArgs({s, 1.25f, 1.0f, false}));
         EXPECT_EQ(calls[1].args, engine::JniArgs({id, 1.25f}));
-        EXPECT_EQ(calls[2].args, engine::JniArgs({id, 1.25f * kBendRatios[static_cast<size_t>(interval)]}));
+        // Two semitones up is 1.12246, three 1.1892.
+        EXPECT_EQ(calls[2].args, engine::JniArgs({id, 1.25f * (interval == 3 ? 1.1892f : 1.12246f)}));
 
         engine_->playTanvelNote(s, 1.0f, 1.0f, 0, 0, TanvelAudioEngine::kPlayTremolo);
         const auto tremolo = takeCalls();
@@ -330,14 +331,26 @@ TEST_F(TanvelAudioEngineTest, BendsOfNoDurationOrBeyondTheTableSendOnlyUsableVal
   step(1, 0.05f);
   EXPECT_EQ(take().size(), 1u);
 
-  // Steps beyond the table read its last entry; offsets far from the press
-  // interval are kept within it as well.
+  // Steps beyond the table read its last entry, 0.94387; offsets far from
+  // the press interval are kept within twelve semitones as well.
   engine_->slideEffect(0, 7, 1.0f, 15, 0.0f, 0.1f);
   engine_->slideEffect(0, 8, 1.0f, -15, 0.0f, 0.1f);
-  engine_->playTanvelNote(3, 1.0f, 1.0f, 1.0f, -40, TanvelAudioEngine::kPlayPressRelease);
-  engine_->playTanvelNote(4, 1.0f, 1.0f, 1.0f, 40, TanvelAudioEngine::kPlayBendUp);
+  engine_->playTanvelNote(3, 1.0f, 1.0f, 1.0f, -40, TanvelAudioEngine::kPlayPressRelease);  // id 1
+  engine_->playTanvelNote(4, 1.0f, 1.0f, 1.0f, 40, TanvelAudioEngine::kPlayBendUp);         // id 2
+  const auto started = takeCalls();
+  ASSERT_EQ(started.size(), 4u);
+  EXPECT_NEAR(started[1].args[1].asFloat(), 2.0f, 1e-5f) << "a press of 42 semitones starts an octave up";
+  EXPECT_EQ(started[3].args[1].asFloat(), 1.0f);
   step(120);
-  take();
+  std::map<int, float> lastPitch;
+  for (const auto& call : takeCalls()) {
+    ASSERT_EQ(call.name, "setSoundPitch");
+    const float pitch = call.args[1].asFloat();
+    EXPECT_GE(pitch, 0.94387f);
+    EXPECT_LE(pitch, 1.0f);
+    lastPitch[call.args[0].asInt()] = pitch;
+  }
+  EXPECT_EQ(lastPitch, (std::map<int, float>{{1, 1.0f}, {2, 1.0f}, {7, 0.94387f}, {8, 1.0f}}));
 
   // A negative sound id starts no bend.
   engine_->slideEffect(0, -1, 1.0f, 2, 0.0f, 0.1f);
@@ -364,8 +377,8 @@ TEST_F(TanvelAudioEngineTest, BadStringsAndValuesNeverReachTheHost) {
   step(60);
   EXPECT_EQ(take(), Calls{});
 
-  // Times that are not numbers count as 0; volumes above full count as full.
-  engine_->playTanvelNote(2, 1.0f, 3.0f, NAN, 0, TanvelAudioEngine::kPlayBendUp);
+  // Times that are not numbers count as 0.
+  engine_->playTanvelNote(2, 1.0f, 1.0f, NAN, 0, TanvelAudioEngine::kPlayBendUp);
   engine_->fadeOutTanvelNote(2, NAN);
   engine_->playTanvelNoteShort(6, 1.0f, 1.0f, INFINITY, 0);
   engine_->slideEffect(0, 9, 1.0f, 1, NAN, NAN);
@@ -373,6 +386,26 @@ TEST_F(TanvelAudioEngineTest, BadStringsAndValuesNeverReachTheHost) {
   const Calls calls = take();
   EXPECT_EQ(calls.front(), "playSimple(2, 1, 1, false)");
   EXPECT_EQ(calls.back(), "stopSound(2)");
+}
+
+TEST_F(TanvelAudioEngineTest, AVolumeAboveFullIsSentAndKeptAsGivenAndItsFadeStaysWithinFull) {
+  EXPECT_EQ(engine_->playTanvelNote(3, 1.0f, 1.7f, 0, 0, TanvelAudioEngine::kPlayPluck), 1);
+  EXPECT_EQ(take(), Calls{"playSimple(3, 1, 1.7, false)"});
+  EXPECT_EQ(engine_->getXianVolume(3), 1.7f);
+
+  // 1.7 x 2^(-15 t) stays above full for 0.051 s: those frames send full.
+  engine_->fadeOutTanvelNote(3);
+  const float dt = 1.0f / 60;
+  std::vector<float> levels;
+  for (int frame = 1; frame <= 6; ++frame) {
+    step(1, dt);
+    for (const auto& call : takeCalls()) levels.push_back(call.args[1].asFloat());
+  }
+  ASSERT_EQ(levels.size(), 6u);
+  EXPECT_EQ(levels[0], 1.0f);
+  EXPECT_EQ(levels[2], 1.0f);
+  EXPECT_NEAR(levels[3], 1.7f * std::exp2(-15.0f * 4 * dt), 1e-6f);
+  EXPECT_NEAR(levels[5], 1.7f * std::exp2(-15.0f * 6 * dt), 1e-6f);
 }
 
 TEST_F(TanvelAudioEngineTest, AHostWithoutItsSoundMethodsLeavesTheEngineRunning) {

@@ -65,7 +65,8 @@ TEST_F(ChallengePopUpLayerTest, TheFrameDimsTheScreenAndCentresAPanelOfTheGivenS
     EXPECT_EQ(dimmer->getColor4B(), engine::Color4B(0, 0, 0, 128));
     EXPECT_EQ(dimmer->getContentSize(), engine::Size(720, 1280));
 
-    engine::NineSliceSprite* panel = dialog->getPanel();
+    auto* panel = dynamic_cast<engine::NineSliceSprite*>(dialog->getPanel());
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getTextureRect(), engine::Rect(0, 0, 560, 720));
     EXPECT_EQ(panel->getCapInsets(), engine::Rect(8, 8, 544, 704));
     EXPECT_EQ(panel->getContentSize(), c.size);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,15 @@
 #include "engine/render/Menu.h"
 #include "engine/render/MenuItem.h"
 #include "engine/render/NineSliceSprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/Files.h"
 #include "engine/scene/Layer.h"
 #include "tests/challenge/DialogTestSupport.h"
+#include "tests/music/ScoreBuilder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class Owner final : public ChallengeRewardSignLayerDeleagte {
  public:
@@ -133,6 +139,32 @@ TEST_F(ChallengeRewardSignLayerTest, ClosingAtOnceTellsTheOwnerOnceWithNothingMa
     EXPECT_TRUE(hostTexts("showToast").empty());
   }
   EXPECT_EQ(touchesBelow, 0);
+}
+
+TEST_F(ChallengeRewardSignLayerTest, AMissingFramePictureStillMakesTheDialogSoTheRewardIsClaimed) {
+  // The frame picture's folder, copied without it, stands in for the original.
+  const WritableFolder copy;
+  std::vector<std::string> paths = engine::Files::instance().getSearchPaths();
+  for (std::string& path : paths) {
+    if (!fs::exists(path + ChallengePopUpLayer::kFramePicture)) continue;
+    for (const auto& entry : fs::directory_iterator(path)) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), copy.path() + entry.path().filename().string());
+    }
+    fs::remove(copy.path() + ChallengePopUpLayer::kFramePicture);
+    path = copy.path();
+  }
+  engine::Files::instance().setSearchPaths(paths);
+  engine::TextureCache::instance().removeAllTextures();
+
+  ChallengeRewardSignLayer* dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  engine::Node* panel = dialog->getPanel();
+  EXPECT_EQ(dynamic_cast<engine::NineSliceSprite*>(panel), nullptr) << "drawn without its frame";
+  EXPECT_EQ(panel->getContentSize(), ChallengeRewardSignLayer::kSize);
+  EXPECT_EQ(dialogtest::worldPoint(panel), engine::Vec2(360, 640));
+  ASSERT_EQ(dialog->getCloseMenu()->getChildrenCount(), 5);
+  tap(item(dialog, 0));
+  EXPECT_EQ(owner.closes, 1) << "the owner claims the reward";
 }
 
 TEST_F(ChallengeRewardSignLayerTest, WithoutASummaryEveryCardShowsNoTickets) {

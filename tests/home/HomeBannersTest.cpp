@@ -47,6 +47,13 @@ class HomeBannersTest : public tanvel::testing::HomeTest {
     return items;
   }
   void tap(engine::Node* item) { tanvel::testing::tapCentre(bed(), item); }
+  // A button of the home's menu (on the base layer, or in the new home's panel).
+  static engine::Node* menuButton(TanvelHomeShell* home, int tag) {
+    engine::Node* holder = home->getChildByTag(TanvelHomeShell::kBaseLayerTag);
+    if (engine::Node* panel = holder->getChildByTag(TanvelHomeShell::kMenuPanelTag)) holder = panel;
+    engine::Node* menu = holder->getChildByTag(TanvelHomeShell::kMenuTag);
+    return menu ? menu->getChildByTag(tag) : nullptr;
+  }
 };
 
 TEST_F(HomeBannersTest, TheTipsBannerShowsTheFirstTipOfAGoodTextOnly) {
@@ -157,7 +164,7 @@ TEST_F(HomeBannersTest, TheAdBubbleShowsTheFirstAdOnceFromASecondToElevenSeconds
   }
 }
 
-TEST_F(HomeBannersTest, TappingTheBubbleOpensTheFirstAdAndAnyMenuActionHidesIt) {
+TEST_F(HomeBannersTest, TappingTheBubbleOpensTheFirstAdAndEveryMenuButtonHidesIt) {
   const char* ads = R"({"home":[{"title":"古筝大师课","link":"https://a/1"},{"title":"second","link":"https://a/2"}]})";
   {
     AppTestBed& bed = freshBed();
@@ -170,15 +177,33 @@ TEST_F(HomeBannersTest, TappingTheBubbleOpensTheFirstAdAndAnyMenuActionHidesIt) 
     bed.step(12);
     EXPECT_FALSE(bubble(home)->isVisible());
   }
-  {
+  // Every button of either menu starts the bubble's fade before its own
+  // work, the switch buttons too (their home is replaced a frame later).
+  struct Case {
+    bool classic;
+    int tag;
+  };
+  const Case cases[] = {{true, 500},  {true, 510},  {true, 520},  {true, 540},  {true, 550},
+                        {false, 500}, {false, 510}, {false, 520}, {false, 540}, {false, 550}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.classic ? "classic" : "new") + " button " + std::to_string(c.tag));
     AppTestBed& bed = freshBed();
     bed.hostSays("getSystemAds", engine::JniArg(ads));
-    TanvelScene_iPhone* home = runHome<TanvelScene_iPhone>(bed);
+    TanvelHomeShell* home = c.classic ? static_cast<TanvelHomeShell*>(runHome<TanvelScene_iPhone>(bed))
+                                      : runHome<TanvelScene_New>(bed);
     bed.step(75);
-    EXPECT_TRUE(home->hideMainPop());  // as a menu action does first
+    ASSERT_TRUE(bubble(home)->isVisible());
+    ASSERT_EQ(bubble(home)->getNumberOfRunningActions(), 0) << "faded in and standing";
+    engine::Node* item = menuButton(home, c.tag);
+    ASSERT_NE(item, nullptr);
+    const engine::Size size = item->getContentSize();
+    const engine::Vec2 centre = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    bed.harness.tap(centre.x, centre.y);
+    EXPECT_EQ(bubble(home)->getNumberOfRunningActions(), 1) << "the bubble fades out";
+    const bool switches = c.tag == (c.classic ? TanvelScene_iPhone::kSwitchButtonTag : TanvelScene_New::kSwitchButtonTag);
+    if (switches) continue;
     bed.step(12);
     EXPECT_FALSE(bubble(home)->isVisible());
-    EXPECT_FALSE(home->hideMainPop());
   }
 }
 

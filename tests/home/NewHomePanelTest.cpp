@@ -99,7 +99,8 @@ TEST_F(NewHomePanelTest, AFoldWhileThePanelSlidesBackInIsIgnored) {
   EXPECT_EQ(home_->getMenuIdleTime(), 12.0f / 60) << "the touch still restarted the idle time";
 }
 
-TEST_F(NewHomePanelTest, TouchesOnTheButtonsOrWhileTheAdBubbleShowsLeaveThePanelOpen) {
+// A touch while the ad bubble shows is NewHomeBubbleTest's.
+TEST_F(NewHomePanelTest, ATouchOnAButtonLeavesThePanelOpen) {
   // A button takes its own touch.
   engine::Node* menu = panel()->getChildByTag(TanvelHomeShell::kMenuTag);
   tanvel::testing::tapCentre(bed(), menu->getChildByTag(TanvelScene_New::kSettingButtonTag));

@@ -73,11 +73,13 @@ TEST(FingerAssignmentTest, TheHandCoversFourStringsAndMovesWhenANoteFallsOutside
 
 TEST(FingerAssignmentTest, MarkedNotesAnchorTheHandAndKeepTheirFingers) {
   // A glissando run (mo) between plain notes: both passes leave the run as
-  // it is, and the hand is placed from it.
-  const std::vector<int> result = assign({{3, 0}, {4, 1, 2, true}, {5, 1.1f, 2, true}, {6, 1.2f, 2, true}, {9, 2}});
-  EXPECT_EQ(std::vector<int>(result.begin() + 1, result.begin() + 4), (std::vector<int>{2, 2, 2}));
-  EXPECT_NE(result[0], 0);
-  EXPECT_NE(result[4], 0);
+  // it is, and the hand is placed from it. String 4's mo closes the window
+  // of string 3 at o = 4 - 2 + 1 = 3, not above its lowest string 3, so the
+  // hand anchors at 3 - 3 = 0 and string 3 gets 4 - 3 = 1. String 9 joins
+  // the window of the run's last string 6 and closes it at the end, where
+  // either anchor (6, or 9 - 3) gives it 4 - 3 = 1.
+  EXPECT_EQ(assign({{3, 0}, {4, 1, 2, true}, {5, 1.1f, 2, true}, {6, 1.2f, 2, true}, {9, 2}}),
+            (std::vector<int>{1, 2, 2, 2, 1}));
 
   // Read from a file: the run keeps mo, the notes around it get fingers.
   WritableFolder folder;
@@ -85,11 +87,14 @@ TEST(FingerAssignmentTest, MarkedNotesAnchorTheHandAndKeepTheirFingers) {
                                              score::note("A", 2, 1, "<notations><glissando type=\"start\"/></notations>") +
                                              score::note("G", 3, 1, "<notations><glissando type=\"stop\"/></notations>") +
                                              score::note("C", 4, 1)})));
-  const std::vector<int> read = fingers();
-  ASSERT_EQ(read.size(), 7u);
-  EXPECT_EQ(std::vector<int>(read.begin() + 1, read.begin() + 6), (std::vector<int>{2, 2, 2, 2, 2}));
-  EXPECT_NE(read[0], 0);
-  EXPECT_NE(read[6], 0);
+  // C4 is string 9, the run strings 3 to 7. The run's first mo closes the
+  // window of string 9 at o = 3 - 2 + 1 = 2, below it, so the hand anchors at
+  // 9 - 3 = 6: string 9 gets 1. The closing C4 shares the last window with
+  // string 7, which stays anchored at its lowest string 7: 4 - 2 = 2.
+  std::vector<int> strings;
+  for (const SongBook* n : parser()->melodyNotes) strings.push_back(n->xian);
+  ASSERT_EQ(strings, (std::vector<int>{9, 3, 4, 5, 6, 7, 9}));
+  EXPECT_EQ(fingers(), (std::vector<int>{1, 2, 2, 2, 2, 2, 2}));
 }
 
 TEST(FingerAssignmentTest, RepeatedFingerOnOneStringIsBrokenUp) {
