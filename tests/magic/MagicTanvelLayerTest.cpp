@@ -189,8 +189,9 @@ TEST_F(MagicTanvelLayerTest, SurfaceIsBuiltWithItsPicturesInPlace) {
 
 TEST_F(MagicTanvelLayerTest, PoemsCycleAndThePaintingPansWithoutGrowth) {
   const int nodes = nodesUnder(layer);
-  const engine::Node* poem = layer->getChildByTag(3);
-  ASSERT_NE(poem, nullptr);
+  // Held, so that a new poem is never mistaken for the old one at its address.
+  engine::RefVector<engine::Node> poem{layer->getChildByTag(3)};
+  ASSERT_EQ(poem.size(), 1);
   int poemsSeen = 1;
   float minX = 1e9f;
   float maxX = -1e9f;
@@ -200,18 +201,18 @@ TEST_F(MagicTanvelLayerTest, PoemsCycleAndThePaintingPansWithoutGrowth) {
     ASSERT_EQ(nodesUnder(layer), nodes) << "frame " << frame;
     minX = std::min(minX, layer->getPainting()->getPositionX());
     maxX = std::max(maxX, layer->getPainting()->getPositionX());
-    const engine::Node* now = nullptr;
-    for (const engine::Node* c : layer->getChildren()) {
+    engine::Node* now = nullptr;
+    for (engine::Node* c : layer->getChildren()) {
       if (c->getLocalZOrder() == MagicTanvelLayer::kZPoem) now = c;
     }
     ASSERT_NE(now, nullptr);
-    if (now == poem) continue;
+    if (now == poem.front()) continue;
     // Each poem goes on from the index of the one before, in its own group.
     const std::vector<std::string>& group = layer->getPoemNames();
-    const int expected = (poem->getTag() - 2) % static_cast<int>(group.size());
+    const int expected = (poem.front()->getTag() - 2) % static_cast<int>(group.size());
     EXPECT_EQ(now->getTag(), expected + 3);
     EXPECT_EQ(pictureOf(now), group[static_cast<size_t>(expected)]);
-    poem = now;
+    poem = engine::RefVector<engine::Node>{now};
     ++poemsSeen;
   }
   // 249.5 s of poems of 5 s each.
