@@ -61,6 +61,8 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   static constexpr int kNoteLabelTag = 9999;
   static constexpr int kFirstDotTag = 100;
   static constexpr int kShakeRightEndTag = 1;
+  // Name of a challenge glide bubble whose first note has been judged.
+  static constexpr const char* kJudgedRunName = "judgedRun";
 
   // The counters panel's rows, in tag order.
   enum CounterRow { RowCombo = 0, RowPerfect, RowGreat, RowGood, RowMiss, RowTotal };
@@ -202,7 +204,9 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   // Judgement.
   void removeJudgedSprites(const SongBook& note, int string);
   void holdShakeBars(const SongBook& note, int string);
+  int runStartIndex(int index) const;
   void removeGlideBubble(int stopIndex);
+  void markRunJudged(int index);
   void showSungDegreeTip(const SongBook& note, int string);
   void countRow(int row, int count);
   void showScore();

@@ -241,7 +241,11 @@ void TanvelMoveNotationLayer::removeNoteWith(SongBook* note, int string, TapType
 
   if (isRunNote(*note) && !note->skillPhase.empty()) {
     // Only the run's stop note takes the glide bubble away.
-    if (note->skillPhase == "stop") removeGlideBubble(index);
+    if (note->skillPhase == "stop") {
+      removeGlideBubble(index);
+    } else if (modePlay == ModePlayChallenge) {
+      markRunJudged(index);
+    }
     return;
   }
   if (note->skill == "Finger shake") {
@@ -255,14 +259,24 @@ void TanvelMoveNotationLayer::removeNoteWith(SongBook* note, int string, TapType
   }
 }
 
-void TanvelMoveNotationLayer::removeGlideBubble(int stopIndex) {
-  int startIndex = 0;
-  for (int i = stopIndex; i >= 0; --i) {
-    if (noteAt(i)->skillPhase == "start") {
-      startIndex = i;
-      break;
-    }
+int TanvelMoveNotationLayer::runStartIndex(int index) const {
+  for (int i = index; i >= 0; --i) {
+    if (noteAt(i)->skillPhase == "start") return i;
   }
+  return 0;
+}
+
+void TanvelMoveNotationLayer::markRunJudged(int index) {
+  engine::Node* bubble = noteSprite(runStartIndex(index));
+  if (!bubble || bubble->getName() == kJudgedRunName) return;
+  bubble->setName(kJudgedRunName);
+  if (!running) return;
+  bubble->stopAllActions();
+  runMoveAction(bubble);
+}
+
+void TanvelMoveNotationLayer::removeGlideBubble(int stopIndex) {
+  const int startIndex = runStartIndex(stopIndex);
   if (engine::Node* bubble = noteSprite(startIndex)) {
     bubble->stopAllActions();
     noteLayer->removeChild(bubble, true);

@@ -78,6 +78,19 @@ void TanvelMoveNotationLayer::runMoveAction(engine::Node* sprite) {
     x += note->duration * kLaneUnitsPerUnit;
     seconds += note->durationTime;
   }
+  if (sprite->getName() == kJudgedRunName) {
+    // A run whose first note was judged leaves quietly, once its last note
+    // is past the edge too: that first note must not count a second time.
+    const float runSeconds = std::max(noteList.raw()[static_cast<size_t>(glideEndIndex(index))]->startTime -
+                                          note->startTime, 0.0f);
+    x += runSeconds * laneUnitsPerSecond(secondsPerUnit);
+    seconds += runSeconds;
+    sprite->runAction(engine::Sequence::create({
+        engine::MoveTo::create(seconds / ratioSpeed, engine::Vec2(x, y)),
+        engine::CallWithNode::create([this](engine::Node* node) { removeTip(node); }),
+    }));
+    return;
+  }
   sprite->runAction(engine::Sequence::create({
       engine::MoveTo::create(seconds / ratioSpeed, engine::Vec2(x, y)),
       engine::CallWithNode::create([this](engine::Node* node) { missNoteTip(node); }),
