@@ -5,6 +5,9 @@
 
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "engine/services/KeyValueStore.h"
 #include "music/StavePlayer.h"
 #include "practice/NotationLaneRules.h"
@@ -42,10 +45,28 @@ TanvelMoveNotationLayer::~TanvelMoveNotationLayer() {
     removeChild(animation, true);
   }
   noteList.clear();
+  for (auto& entry : textures) entry.second->release();
 }
 
-bool TanvelMoveNotationLayer::initWithColor(float width, float height, const engine::Color4B& color,
-                                            int topString, int rows) {
+engine::Texture* TanvelMoveNotationLayer::picture(const std::string& name) {
+  auto found = textures.find(name);
+  if (found != textures.end()) return found->second;
+  engine::Texture* texture = engine::TextureCache::instance().addImage(name);
+  if (!texture) return nullptr;
+  texture->retain();
+  textures.emplace(name, texture);
+  return texture;
+}
+
+engine::Sprite* TanvelMoveNotationLayer::pictureSprite(const std::string& name) {
+  engine::Texture* texture = name.empty() ? nullptr : picture(name);
+  engine::Sprite* sprite = texture ? engine::Sprite::createWithTexture(texture) : nullptr;
+  if (!sprite) engine::log("TanvelMoveNotationLayer: no picture %s", name.c_str());
+  return sprite;
+}
+
+bool TanvelMoveNotationLayer::initWithColor(float width, float height, const engine::Color4B& color, int topString,
+                                            int rows) {
   if (!engine::ColorLayer::initWithColor(color, width, height)) return false;
   pictures = notationLane::LanePictures::load();
   modePlay = StavePlayer::getInstance()->getModePlay();
@@ -162,8 +183,7 @@ void TanvelMoveNotationLayer::clearAllNotes() {
   if (topRow) refreshTopIco(topRow);
 }
 
-void TanvelMoveNotationLayer::resetMeaseAndNotes(const engine::RefVector<SongBook>& notes, float time,
-                                                 int startIndex) {
+void TanvelMoveNotationLayer::resetMeaseAndNotes(const engine::RefVector<SongBook>& notes, float time, int startIndex) {
   // A copy first: the caller may hand over the list this lane holds.
   const engine::RefVector<SongBook> incoming = notes;
   const long count = incoming.size();

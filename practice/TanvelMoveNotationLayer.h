@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/RefVector.h"
@@ -14,9 +16,11 @@
 namespace engine {
 class Label;
 class MenuItemToggle;
+class NineSliceSprite;
 class ProgressSprite;
 class Ref;
 class Sprite;
+class Texture;
 }  // namespace engine
 class SpriteWeb;
 
@@ -184,7 +188,13 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   SongBook* noteAt(int index) const;
   int indexOfNote(const SongBook* note) const;
 
+  // Pictures, each looked up in the search paths once per lane.
+  engine::Texture* picture(const std::string& name);
+  // Null (logged) when the picture does not load.
+  engine::Sprite* pictureSprite(const std::string& name);
+
   // Note sprites.
+  engine::NineSliceSprite* bubbleOf(const char* name);
   engine::Node* createNoteSprite(int index);
   engine::Node* createTapBubble(int index);
   engine::Node* createShakeBar(const SongBook& note);
@@ -265,6 +275,7 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   bool unfolded = false;
   bool avatarRequested = false;
   notationLane::LanePictures pictures;
+  std::map<std::string, engine::Texture*> textures;  // retained
   // The lane's size when the panel was built.
   engine::Size panelSize;
 

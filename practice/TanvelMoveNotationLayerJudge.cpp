@@ -155,12 +155,12 @@ void TanvelMoveNotationLayer::showTapResultTip(TapType type, int noteIndex) {
     tipLayer->removeChild(old, true);
   }
   const engine::Size size = getContentSize();
-  const int picture = counted == TapTypePerfect ? 1 : static_cast<int>(counted);
-  if (engine::Sprite* appraisal = engine::Sprite::create(appraisalPicture(picture))) {
+  const int appraisalNumber = counted == TapTypePerfect ? 1 : static_cast<int>(counted);
+  if (engine::Sprite* appraisal = pictureSprite(appraisalPicture(appraisalNumber))) {
     appraisal->setPosition(kAppraisalXShare * size.width, kAppraisalYShare * size.height);
     appraisal->setScale(kAppraisalScale);
     if (shielded) {
-      if (engine::Sprite* badge = engine::Sprite::create(kComboShieldBadge)) {
+      if (engine::Sprite* badge = pictureSprite(kComboShieldBadge)) {
         badge->setPosition(kBadgeAt);
         appraisal->addChild(badge);
       }
@@ -182,8 +182,6 @@ void TanvelMoveNotationLayer::showTapResultTip(TapType type, int noteIndex) {
         engine::FadeTo::create(0.1f, 128),
         engine::CallWithNode::create([this](engine::Node* node) { removeTip(node); }),
     }));
-  } else {
-    engine::log("TanvelMoveNotationLayer: no picture %s", appraisalPicture(picture).c_str());
   }
 
   score += judgementPoints(counted, combo, manager->comboBonusOn, manager->comboBonusRatio);
@@ -347,17 +345,14 @@ void TanvelMoveNotationLayer::showSungDegreeTip(const SongBook& note, int string
     engine::log("TanvelMoveNotationLayer: no sung degree for \"%s\"", text.c_str());
     return;
   }
-  const std::string picture = "icon_exercise_singing_" + digit + ".png";
-  engine::Sprite* tip = engine::Sprite::create(picture);
+  const std::string tipPicture = "icon_exercise_singing_" + digit + ".png";
+  engine::Sprite* tip = pictureSprite(tipPicture);
   const int tag = kSungDegreeTag + string;
   if (engine::Node* old = tipLayer->getChildByTag(tag)) {
     old->stopAllActions();
     tipLayer->removeChild(old, true);
   }
-  if (!tip) {
-    engine::log("TanvelMoveNotationLayer: no picture %s", picture.c_str());
-    return;
-  }
+  if (!tip) return;
   const engine::Size size = getContentSize();
   tip->setAnchorPoint(engine::Vec2(0.5f, 0));
   tip->setScale(kSungScale);
@@ -365,7 +360,7 @@ void TanvelMoveNotationLayer::showSungDegreeTip(const SongBook& note, int string
                    size.height - kTopRowInset - rowHeight * static_cast<float>(string - firstString));
   tipLayer->addChild(tip, kSungDegreeTag, tag);
   if (const char* prefixName = prefixPicture(prefix)) {
-    if (engine::Sprite* sign = engine::Sprite::create(prefixName)) {
+    if (engine::Sprite* sign = pictureSprite(prefixName)) {
       sign->setAnchorPoint(engine::Vec2(1, 0.5f));
       sign->setPosition(kPrefixAt);
       tip->addChild(sign);

@@ -168,9 +168,8 @@ void TanvelMoveNotationLayer::buildHeadUpDisplay() {
   lifeShieldIcon = pictureAt(this, kLifeShieldIconMany, engine::Vec2(kLifeShieldX, line), kLifeShieldIconTag);
   timeIcon = pictureAt(this, kTimeIcon, engine::Vec2(narrow ? kNarrowPropX : kPropX, line), kTimeIconTag);
   comboShieldIcon = pictureAt(this, kComboShieldIcon, engine::Vec2(0, line), kComboShieldIconTag);
-  comboShieldCountLabel =
-      engine::Label::createWithSystemFont(std::to_string(ChallengeManager::getInstance()->comboShieldCount),
-                                          engine::Label::defaultFontName, 20);
+  comboShieldCountLabel = engine::Label::createWithSystemFont(
+      std::to_string(ChallengeManager::getInstance()->comboShieldCount), engine::Label::defaultFontName, 20);
   comboShieldCountLabel->setTextColor(kComboShieldCountColor);
   addChild(comboShieldCountLabel, kComboShieldCountTag, kComboShieldCountTag);
   comboBonusIcon = pictureAt(this, kComboBonusIcon, engine::Vec2(0, line), kComboBonusIconTag);
@@ -198,9 +197,9 @@ void TanvelMoveNotationLayer::buildHeadUpDisplay() {
   } else {
     engine::log("TanvelMoveNotationLayer: no font %s", kScoreFont);
   }
-  scoreCaption = engine::Label::createWithSystemFont(kScoreCaption, engine::Label::defaultFontName, 24,
-                                                     engine::Size::ZERO, engine::TextHAlignment::Left,
-                                                     engine::TextVAlignment::Center);
+  scoreCaption =
+      engine::Label::createWithSystemFont(kScoreCaption, engine::Label::defaultFontName, 24, engine::Size::ZERO,
+                                          engine::TextHAlignment::Left, engine::TextVAlignment::Center);
   scoreCaption->setAnchorPoint(engine::Vec2(1, 0.5f));
   scoreCaption->setColor(kScoreColor);
   scoreCaption->setOpacity(kScoreOpacity);
@@ -217,8 +216,8 @@ void TanvelMoveNotationLayer::buildCounterPanel() {
   engine::MenuItemImage* fold = engine::MenuItemImage::create(kFoldPicture, kFoldPicture, nullptr);
   engine::MenuItemImage* unfold = engine::MenuItemImage::create(kUnfoldPicture, kUnfoldPicture, nullptr);
   if (fold && unfold) {
-    foldToggle = engine::MenuItemToggle::create([this](engine::Ref* sender) { spreadTypeCount(sender); },
-                                                {fold, unfold});
+    foldToggle =
+        engine::MenuItemToggle::create([this](engine::Ref* sender) { spreadTypeCount(sender); }, {fold, unfold});
     foldToggle->setAnchorPoint(engine::Vec2(0, 1));
     foldToggle->setPosition(kFoldAt.x, h - kFoldAt.y);
     engine::Menu* menu = engine::Menu::create({foldToggle});
@@ -333,8 +332,8 @@ void TanvelMoveNotationLayer::refreshTopIco(engine::Sprite* row) {
     if (!other || other == row) continue;
     const float y = h - kRowFirstInset - kRowStep * static_cast<float>(slot++);
     other->stopAllActions();
-    engine::MoveTo* move = engine::MoveTo::create(std::fabs(y - other->getPositionY()) / kRowSpeed,
-                                                  engine::Vec2(kRowX, y));
+    engine::MoveTo* move =
+        engine::MoveTo::create(std::fabs(y - other->getPositionY()) / kRowSpeed, engine::Vec2(kRowX, y));
     if (unfolded) {
       other->runAction(move);
       setRowOpacity(other, other->getOpacity(), kLabelOpacity);

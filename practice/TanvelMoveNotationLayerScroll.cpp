@@ -81,8 +81,8 @@ void TanvelMoveNotationLayer::runMoveAction(engine::Node* sprite) {
   if (sprite->getName() == kJudgedRunName) {
     // A run whose first note was judged leaves quietly, once its last note
     // is past the edge too: that first note must not count a second time.
-    const float runSeconds = std::max(noteList.raw()[static_cast<size_t>(glideEndIndex(index))]->startTime -
-                                          note->startTime, 0.0f);
+    const float runSeconds =
+        std::max(noteList.raw()[static_cast<size_t>(glideEndIndex(index))]->startTime - note->startTime, 0.0f);
     x += runSeconds * laneUnitsPerSecond(secondsPerUnit);
     seconds += runSeconds;
     sprite->runAction(engine::Sequence::create({

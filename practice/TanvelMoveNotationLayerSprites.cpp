@@ -8,6 +8,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/NineSliceSprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "practice/NotationLaneRules.h"
 #include "practice/NotationLaneSprites.h"
@@ -40,20 +41,9 @@ constexpr double kRadiansToDegrees = 180 / 3.141592653589793;
 
 const engine::Vec2 kMiddle(0.5f, 0.5f);
 
-engine::NineSliceSprite* bubbleOf(const char* picture, const engine::Size& size) {
-  engine::NineSliceSprite* bubble =
-      engine::NineSliceSprite::create(picture, engine::Rect(size.width / 2, size.height / 2, 1, 1));
-  if (!bubble) engine::log("TanvelMoveNotationLayer: no picture %s", picture);
-  return bubble;
-}
-
-engine::Sprite* addPicture(engine::Node* parent, const std::string& picture, const engine::Vec2& anchor,
+engine::Sprite* addPicture(engine::Node* parent, engine::Sprite* sprite, const engine::Vec2& anchor,
                            const engine::Vec2& at, int z = 0, int tag = -1) {
-  engine::Sprite* sprite = engine::Sprite::create(picture);
-  if (!sprite) {
-    engine::log("TanvelMoveNotationLayer: no picture %s", picture.c_str());
-    return nullptr;
-  }
+  if (!sprite) return nullptr;
   sprite->setAnchorPoint(anchor);
   sprite->setPosition(at);
   parent->addChild(sprite, z, tag);
@@ -96,9 +86,9 @@ ShakeBarMetrics shakeBarMetrics(const LanePictures& pictures, float durationUnit
   m.dotWidth = pictures.shakeDot.width;
   m.inset = m.markWidth / 4;
   m.minWidth = 2 * m.markWidth + m.dotWidth + 2 * m.inset;
-  const double wanted = std::max(std::max(static_cast<double>(durationUnits) * kLaneUnitsPerUnit,
-                                          static_cast<double>(kShakeMinUnitsWidth)),
-                                 static_cast<double>(m.minWidth));
+  const double wanted = std::max(
+      std::max(static_cast<double>(durationUnits) * kLaneUnitsPerUnit, static_cast<double>(kShakeMinUnitsWidth)),
+      static_cast<double>(m.minWidth));
   // An over-long note draws no more than it can ever show.
   const double most = std::max(kMaxDecorationWidths * laneWidth, static_cast<double>(m.minWidth));
   m.fullWidth = static_cast<float>(std::isfinite(wanted) ? std::min(wanted, most) : most);
@@ -107,6 +97,16 @@ ShakeBarMetrics shakeBarMetrics(const LanePictures& pictures, float durationUnit
 }
 
 }  // namespace notationLane
+
+engine::NineSliceSprite* TanvelMoveNotationLayer::bubbleOf(const char* name) {
+  engine::Texture* texture = picture(name);
+  if (!texture) {
+    engine::log("TanvelMoveNotationLayer: no picture %s", name);
+    return nullptr;
+  }
+  const engine::Size size = texture->getContentSize();
+  return engine::NineSliceSprite::createWithTexture(texture, engine::Rect(size.width / 2, size.height / 2, 1, 1));
+}
 
 engine::Label* TanvelMoveNotationLayer::createNoteLabel(const SongBook& note) {
   const float fontSize = note.musjeStr.size() >= 2 ? kLongLabelFontSize : kLabelFontSize;
@@ -131,8 +131,8 @@ engine::Node* TanvelMoveNotationLayer::createNoteSprite(int index) {
   const std::string& skill = note->skill;
   const std::string& phase = note->skillPhase;
   if (skill == "Finger shake") return createShakeBar(*note);
-  const bool runStart = phase == "start" &&
-                        (skill == "SKILL_GLISSANDO" || skill == "Flower means" || skill == "Flower front");
+  const bool runStart =
+      phase == "start" && (skill == "SKILL_GLISSANDO" || skill == "Flower means" || skill == "Flower front");
   if (runStart) return createGlideBubble(*note, *noteAt(glideEndIndex(index)));
   if (phase == "stop" || phase == "middle") return nullptr;
   return createTapBubble(index);
@@ -140,12 +140,12 @@ engine::Node* TanvelMoveNotationLayer::createNoteSprite(int index) {
 
 engine::Node* TanvelMoveNotationLayer::createTapBubble(int index) {
   SongBook* note = noteAt(index);
-  engine::NineSliceSprite* bubble = bubbleOf(kHorizonBubble, pictures.horizonBubble);
+  engine::NineSliceSprite* bubble = bubbleOf(kHorizonBubble);
   if (!note || !bubble) return nullptr;
   const engine::Size size = bubble->getContentSize();
   const engine::Vec2 centre(size.width / 2, size.height / 2);
 
-  engine::Sprite* mark = addPicture(bubble, note->fingerTexture(), kMiddle, centre);
+  engine::Sprite* mark = addPicture(bubble, pictureSprite(note->fingerTexture()), kMiddle, centre);
   if (!fingerSwitch) {
     if (mark) mark->setVisible(false);
     if (engine::Label* label = createNoteLabel(*note)) {
@@ -173,15 +173,16 @@ void TanvelMoveNotationLayer::linkChord(int index, engine::Node* bubble) {
   // Dots from this bubble's mark toward the partner's row.
   const float markHeight = notationLane::pictureSize(note->fingerTexture()).height;
   const float dotHeight = pictures.chordDot.height;
-  const double gap = std::fabs(rowHeight * static_cast<float>(note->xian - partner->xian) - kChordGapShare * markHeight);
-  const int dots = notationLane::decorationCount(gap, dotHeight, 0.5, kMinChordDots,
-                                                 kMaxDecorationWidths * getContentSize().width);
+  const double gap =
+      std::fabs(rowHeight * static_cast<float>(note->xian - partner->xian) - kChordGapShare * markHeight);
+  const int dots =
+      notationLane::decorationCount(gap, dotHeight, 0.5, kMinChordDots, kMaxDecorationWidths * getContentSize().width);
   if (dotHeight <= 0) engine::log("TanvelMoveNotationLayer: no picture %s, chord without dots", kChordDot);
   const float x = bubble->getContentSize().width / 2;
   for (int j = 0; j < dots; ++j) {
-    const float y = (2.0f * static_cast<float>(j) + 0.5f) * dotHeight + kChordDotLift * markHeight +
-                    kChordDotBase * markHeight;
-    addPicture(bubble, kChordDot, kMiddle, engine::Vec2(x, y), kDecorationZ, kFirstDotTag + j);
+    const float y =
+        (2.0f * static_cast<float>(j) + 0.5f) * dotHeight + kChordDotLift * markHeight + kChordDotBase * markHeight;
+    addPicture(bubble, pictureSprite(kChordDot), kMiddle, engine::Vec2(x, y), kDecorationZ, kFirstDotTag + j);
   }
 
   // Both notes learn the whole chord.
@@ -196,9 +197,10 @@ void TanvelMoveNotationLayer::linkChord(int index, engine::Node* bubble) {
 }
 
 engine::Node* TanvelMoveNotationLayer::createShakeBar(const SongBook& note) {
-  engine::NineSliceSprite* bar = bubbleOf(kHorizonBubble, pictures.horizonBubble);
+  engine::NineSliceSprite* bar = bubbleOf(kHorizonBubble);
   if (!bar) return nullptr;
-  const notationLane::ShakeBarMetrics m = notationLane::shakeBarMetrics(pictures, note.duration, getContentSize().width);
+  const notationLane::ShakeBarMetrics m =
+      notationLane::shakeBarMetrics(pictures, note.duration, getContentSize().width);
   const float h = bar->getContentSize().height;
   bar->setPreferredSize(engine::Size(std::max(bar->getContentSize().width, m.fullWidth), h));
   const float b = bar->getContentSize().width;
@@ -206,15 +208,15 @@ engine::Node* TanvelMoveNotationLayer::createShakeBar(const SongBook& note) {
   // the judge line first.
   bar->setAnchorPoint(engine::Vec2(b > 0 ? 1 - 0.5f * m.markWidth / b : 1, 0.5f));
 
-  addPicture(bar, kShakeMark, engine::Vec2(0, 0.5f), engine::Vec2(m.inset, h / 2));
+  addPicture(bar, pictureSprite(kShakeMark), engine::Vec2(0, 0.5f), engine::Vec2(m.inset, h / 2));
   if (m.dotWidth <= 0) engine::log("TanvelMoveNotationLayer: no picture %s, shake bar without dots", kShakeDot);
   for (int i = 0; i < m.dotCount; ++i) {
     const float x = m.inset + m.markWidth + (2.0f * static_cast<float>(i) + 0.5f) * m.dotWidth;
-    addPicture(bar, kShakeDot, engine::Vec2(0, 0.5f), engine::Vec2(x, m.markHeight / 2), kDecorationZ,
+    addPicture(bar, pictureSprite(kShakeDot), engine::Vec2(0, 0.5f), engine::Vec2(x, m.markHeight / 2), kDecorationZ,
                kFirstDotTag + i);
   }
   if (fingerSwitch) {
-    addPicture(bar, kShakeMark, engine::Vec2(1, 0.5f), engine::Vec2(b - m.inset, m.markHeight / 2), 1,
+    addPicture(bar, pictureSprite(kShakeMark), engine::Vec2(1, 0.5f), engine::Vec2(b - m.inset, m.markHeight / 2), 1,
                kShakeRightEndTag);
   } else if (engine::Label* label = createNoteLabel(note)) {
     label->setAnchorPoint(engine::Vec2(1, 0.5f));
@@ -225,7 +227,7 @@ engine::Node* TanvelMoveNotationLayer::createShakeBar(const SongBook& note) {
 }
 
 engine::Node* TanvelMoveNotationLayer::createGlideBubble(const SongBook& first, const SongBook& last) {
-  engine::NineSliceSprite* bubble = bubbleOf(kVerticalBubble, pictures.verticalBubble);
+  engine::NineSliceSprite* bubble = bubbleOf(kVerticalBubble);
   if (!bubble) return nullptr;
   const float a = notationLane::pictureSize(first.fingerTexture()).height;
   const float c = notationLane::pictureSize(last.fingerTexture()).height;
@@ -255,14 +257,16 @@ engine::Node* TanvelMoveNotationLayer::createGlideBubble(const SongBook& first, 
   if (lineHeight <= 0) engine::log("TanvelMoveNotationLayer: no picture %s, glide without lines", kGlideLine);
   const float lineBase = t + kGlideMarkInset * (rising ? a : c);
   for (int k = 0; k < lines; ++k) {
-    addPicture(bubble, kGlideLine, kMiddle,
+    addPicture(bubble, pictureSprite(kGlideLine), kMiddle,
                engine::Vec2(w / 2, (static_cast<float>(k) + 0.5f) * lineHeight + lineBase));
   }
 
   // Both marks stay upright.
   const engine::Vec2 firstAt(w / 2, rising ? t : u - t);
   const engine::Vec2 lastAt(w / 2, rising ? u - t : t);
-  if (engine::Sprite* mark = addPicture(bubble, first.fingerTexture(), kMiddle, firstAt)) mark->setRotation(-rotation);
-  if (engine::Sprite* mark = addPicture(bubble, last.fingerTexture(), kMiddle, lastAt)) mark->setRotation(-rotation);
+  if (engine::Sprite* mark = addPicture(bubble, pictureSprite(first.fingerTexture()), kMiddle, firstAt))
+    mark->setRotation(-rotation);
+  if (engine::Sprite* mark = addPicture(bubble, pictureSprite(last.fingerTexture()), kMiddle, lastAt))
+    mark->setRotation(-rotation);
   return bubble;
 }

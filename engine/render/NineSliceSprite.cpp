@@ -39,12 +39,26 @@ Rect NineSliceSprite::defaultCapInsets(const Size& size) {
   return Rect(size.width / 3, size.height / 3, size.width / 3, size.height / 3);
 }
 
+NineSliceSprite* NineSliceSprite::createWithTexture(Texture* texture, const Rect& capInsets) {
+  return twoPhaseCreate(new NineSliceSprite,
+                        [&](NineSliceSprite* sprite) { return sprite->initWithTexture(texture, Rect(), capInsets); });
+}
+
 bool NineSliceSprite::initWithFile(const std::string& name, const Rect& rect, const Rect& capInsets) {
   Texture* texture = TextureCache::instance().addImage(name);
   if (!texture) {
     log("NineSliceSprite: cannot load \"%s\"", name.c_str());
     return false;
   }
+  return initWithTexture(texture, rect, capInsets);
+}
+
+bool NineSliceSprite::initWithTexture(Texture* texture, const Rect& rect, const Rect& capInsets) {
+  if (!texture) {
+    log("NineSliceSprite: no texture");
+    return false;
+  }
+  const std::string& name = texture->getPath();
   if (!init()) return false;
   texture->retain();
   texture_ = texture;
@@ -55,8 +69,8 @@ bool NineSliceSprite::initWithFile(const std::string& name, const Rect& rect, co
     capInsets_ = capInsets;
   } else {
     // A centre outside the picture cannot be drawn; the middle third can.
-    log("NineSliceSprite: cap insets (%g, %g, %g, %g) do not fit \"%s\"; using the middle third",
-        capInsets.origin.x, capInsets.origin.y, capInsets.size.width, capInsets.size.height, name.c_str());
+    log("NineSliceSprite: cap insets (%g, %g, %g, %g) do not fit \"%s\"; using the middle third", capInsets.origin.x,
+        capInsets.origin.y, capInsets.size.width, capInsets.size.height, name.c_str());
     capInsets_ = defaultCapInsets(rect_.size);
   }
   setContentSize(rect_.size);

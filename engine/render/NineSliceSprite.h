@@ -18,9 +18,12 @@ class NineSliceSprite : public Node {
   static NineSliceSprite* create(const std::string& name);
   static NineSliceSprite* create(const std::string& name, const Rect& capInsets);
   static NineSliceSprite* create(const std::string& name, const Rect& rect, const Rect& capInsets);
+  // The whole of a loaded picture: no file lookup. Null for a null texture.
+  static NineSliceSprite* createWithTexture(Texture* texture, const Rect& capInsets);
   ~NineSliceSprite() override;
 
   virtual bool initWithFile(const std::string& name, const Rect& rect, const Rect& capInsets);
+  virtual bool initWithTexture(Texture* texture, const Rect& rect, const Rect& capInsets);
 
   // The preferred size is the content size; one smaller than the caps is
   // kept as given.

@@ -48,6 +48,8 @@ class ActionRunner {
   RecordPtr findRecord(const Action* action) const;
 
   std::vector<RecordPtr> records_;  // in start order
+  std::vector<RecordPtr> pass_;     // the running pass, kept for its room
+  int passDepth_ = 0;
   std::unordered_map<const Node*, std::vector<RecordPtr>> byTarget_;
 };
 

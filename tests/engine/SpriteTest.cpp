@@ -151,6 +151,15 @@ TEST_F(SpriteTest, NineSliceSizesAndCaps) {
   plain->setPreferredSize(Size(4, 2));  // smaller than the caps: kept as given
   EXPECT_EQ(plain->getContentSize(), Size(4, 2));
 
+  // From a loaded texture: the same picture, no file lookup; null without one.
+  engine::Texture* texture = engine::TextureCache::instance().addImage("valid.jpg");
+  NineSliceSprite* shared = NineSliceSprite::createWithTexture(texture, Rect(12, 8, 1, 1));
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->getTexture(), texture);
+  EXPECT_EQ(shared->getContentSize(), Size(24, 16));
+  EXPECT_EQ(shared->getCapInsets(), Rect(12, 8, 1, 1));
+  EXPECT_EQ(NineSliceSprite::createWithTexture(nullptr, Rect()), nullptr);
+
   // A centre outside the picture falls back to the middle third.
   enginetest::LogCapture log;
   NineSliceSprite* wrong = NineSliceSprite::create("valid.jpg", Rect(20, 4, 10, 4));

@@ -57,8 +57,7 @@ TEST_F(NotationLanePanelTest, FoldedTheLatestJudgementClimbsToTheTopAndTheOthers
   EXPECT_FLOAT_EQ(row(Lane::RowGreat)->getPositionY(), 1280 - 38);
   EXPECT_EQ(row(Lane::RowGreat)->getOpacity(), 255);
   EXPECT_EQ(labelOpacity(Lane::RowGreat), 212);
-  EXPECT_EQ(static_cast<engine::Label*>(row(Lane::RowGreat)->getChildByTag(Lane::kRowCountLabelTag))->getString(),
-            "1");
+  EXPECT_EQ(static_cast<engine::Label*>(row(Lane::RowGreat)->getChildByTag(Lane::kRowCountLabelTag))->getString(), "1");
   // The others close up below it, in tag order, faded out.
   const int slots[] = {Lane::RowCombo, Lane::RowPerfect, Lane::RowGood, Lane::RowMiss};
   for (int i = 0; i < 4; ++i) {
@@ -107,8 +106,8 @@ TEST_F(NotationLanePanelTest, AChallengeShowsTheHeadUpDisplayAndNeverTheRows) {
     SCOPED_TRACE(mode);
     freshLane(mode);
     const bool challenge = mode == ModePlayChallenge;
-    for (int tag : {Lane::kAvatarTag, Lane::kAvatarFrameTag, Lane::kHealthFrameTag, Lane::kHealthBarTag,
-                    Lane::kHealthLabelTag}) {
+    for (int tag :
+         {Lane::kAvatarTag, Lane::kAvatarFrameTag, Lane::kHealthFrameTag, Lane::kHealthBarTag, Lane::kHealthLabelTag}) {
       EXPECT_EQ(node(tag)->isVisible(), challenge) << tag;
     }
     EXPECT_EQ(node(Lane::kFoldMenuTag)->isVisible(), !challenge);
@@ -164,8 +163,8 @@ TEST_F(NotationLanePanelTest, PropIconsLineUpAfterTheHealthBar) {
     EXPECT_FLOAT_EQ(node(Lane::kComboShieldCountTag)->getPositionX(), c.comboShieldX);
     EXPECT_EQ(node(Lane::kComboBonusIconTag)->isVisible(), c.comboBonus);
     EXPECT_FLOAT_EQ(node(Lane::kComboBonusIconTag)->getPositionX(), c.comboBonusX);
-    EXPECT_EQ(pictureOf(node(Lane::kHealthFrameTag)), c.visibleWidth < 700 ? "bg_challenge_userhealth_frame_s.png"
-                                                                            : "bg_challenge_userhealth_frame.png");
+    EXPECT_EQ(pictureOf(node(Lane::kHealthFrameTag)),
+              c.visibleWidth < 700 ? "bg_challenge_userhealth_frame_s.png" : "bg_challenge_userhealth_frame.png");
     if (c.comboShield) {
       EXPECT_EQ(static_cast<engine::Label*>(node(Lane::kComboShieldCountTag))->getString(), "5");
     }

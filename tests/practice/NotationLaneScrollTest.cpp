@@ -180,7 +180,7 @@ TEST_F(NotationLaneScrollTest, ASmallStepBackIsAForwardSeek) {
 
 TEST_F(NotationLaneScrollTest, SeekingForwardDropsPassedNotesAndBuildsTheComingOnes) {
   startLaneOnly(eighths());
-  laneFrames(120);  // t = 2.0
+  laneFrames(120);      // t = 2.0
   lane->setTime(3.0f);  // x = 1200 - 80 i; note 15 stands a hair left of 0
   EXPECT_EQ(tagSet(), range(8, 14));
   for (int i = 8; i <= 14; ++i) EXPECT_NEAR(sprite(i)->getPositionX(), 1200 - 80 * i, 0.01f) << i;
@@ -224,9 +224,9 @@ TEST_F(NotationLaneScrollTest, AccompanimentRestsAndInnerRunNotesNeverGetSprites
   // second part (accompaniment).
   const std::string gliss = "<notations><glissando type=\"start\"/></notations>";
   const std::string glissEnd = "<notations><glissando type=\"stop\"/></notations>";
-  const std::string melody = score::part({score::measure(
-      1, attributes(1, 0) + score::tempo(120) + note("C", 5, 1) + rest(1) + note("A", 4, 1, gliss) +
-             note("G", 5, 1, glissEnd) + rest(1) + note("C", 5, 1))});
+  const std::string melody = score::part(
+      {score::measure(1, attributes(1, 0) + score::tempo(120) + note("C", 5, 1) + rest(1) + note("A", 4, 1, gliss) +
+                             note("G", 5, 1, glissEnd) + rest(1) + note("C", 5, 1))});
   const std::string bass =
       score::part({score::measure(1, attributes(1, 0) + note("C", 3, 2) + note("G", 3, 2) + note("C", 3, 2))});
   startLaneOnly(score::document({melody, bass}));
