@@ -155,10 +155,6 @@ bool TanvelPlayPracticeScene::init() {
   } else {
     engine::log("TanvelPlayPracticeScene: no pause button (%s)", kPauseButtonPicture);
   }
-  // Until the segment selector hears the back key, the scene does.
-  listenForBackKey(this, [this] {
-    if (!isChallengeSong()) onParagraphExit();
-  });
   return true;
 }
 
@@ -306,15 +302,17 @@ void TanvelPlayPracticeScene::refreshDialog() {
   }
   removeLoading();
   if (isPracticeResultVisible()) {
-    onTipsScorePracticeConfirm();
-  } else if (selectorShown_) {
+    practiceResult_->onTipsScorePracticeConfirm(nullptr);
+  } else if (selector_) {
     showParagraphSelector();
   }
 }
 
 void TanvelPlayPracticeScene::showParagraphSelector() {
   removeChildByTag(kSelectorTag, true);
-  selectorShown_ = true;
+  selector_ = SelectorPracticeParagraph::createLayer(this, song_ ? song_->name : "", paragraphCount_,
+                                                     song_ ? song_->video_link : "", song_ ? song_->idSong : "");
+  if (selector_) addChild(selector_, kSelectorTag, kSelectorTag);
   showPlayControls(false);
 }
 

@@ -11,14 +11,16 @@
 #include "music/StavePlayer.h"
 #include "music/TanvelStringsLayerDelegate.h"
 #include "practice/SongDetailLayer.h"
+#include "practice/SelectorPracticeParagraph.h"
 #include "practice/TanvelMoveNotationLayerDelegate.h"
+#include "practice/TipsPause.h"
+#include "practice/TipsScorePractice.h"
+#include "practice/TipsTouchError.h"
 
 class CategorySong;
 class PFHTTPRequest;
-class SelectorPracticeParagraph;
 class TanvelMoveNotationLayer;
 class TanvelStringsLayer;
-class TipsScorePractice;
 namespace engine {
 class MenuItemImage;
 class Scene;
@@ -40,10 +42,14 @@ class TanvelPlayPracticeScene : public engine::Layer,
                                 public StavePlayerDelegate,
                                 public TanvelMoveNotationLayerDelegate,
                                 public TanvelStringsLayerDelegate,
+                                public SelectorPracticeParagraphDeleagte,
                                 public ChallengeRewardDelegate,
+                                public TipsTouchErrorDeleagte,
                                 public PFHTTPRequestDelegate,
                                 public ChallengeManagerDelegate,
                                 public SongDetailLayerDeleagte,
+                                public TipsPauseDeleagte,
+                                public TipsScorePracticeDeleagte,
                                 public ChallengeCountDownLayerDelegate,
                                 public AttachmentEngineDelegate {
  public:
@@ -138,29 +144,29 @@ class TanvelPlayPracticeScene : public engine::Layer,
   void hintOff(SongBook* note) override;
 
   // The segment selector.
-  void onParagraphSelected(int index);
-  void onParagraphBack();
-  void onParagraphExit();
-  void onParagraphVideo();
-  void onParagraphStave();
+  void onParagraphSelected(int index) override;
+  void onParagraphBack() override;
+  void onParagraphExit() override;
+  void onParagraphVideo() override;
+  void onParagraphStave() override;
 
   // The practice result card.
-  void onTipsScorePracticeRestart();
-  void onTipsScorePracticeConfirm();
-  void onTipsScorePracticeShare();
-  void onTipsScorePracticeExit();
+  void onTipsScorePracticeRestart() override;
+  void onTipsScorePracticeConfirm() override;
+  void onTipsScorePracticeShare() override;
+  void onTipsScorePracticeExit() override;
 
   // The touch-area hint.
-  void onTipsTouchErrorUp();
-  void onTipsTouchErrorDown();
+  void onTipsTouchErrorUp() override;
+  void onTipsTouchErrorDown() override;
 
   // The countdowns.
   void onCountDownOver(int tag) override;
 
   // The pause dialog.
-  void onTipsPauseExit();
-  void onTipsPauseRestart();
-  void onTipsPauseResume();
+  void onTipsPauseExit() override;
+  void onTipsPauseRestart() override;
+  void onTipsPauseResume() override;
 
   // --- The challenge run (TanvelPlayPracticeSceneChallenge.cpp) ---
   void onShareSuccess(engine::Ref* object);
@@ -208,6 +214,8 @@ class TanvelPlayPracticeScene : public engine::Layer,
   engine::MenuItemImage* getPauseButton() const { return pauseButton_; }
   const std::string& getAttachmentName() const { return attachmentName_; }
   SongDetailLayer* getSongPage() const { return songPage_; }
+  SelectorPracticeParagraph* getSelector() const { return selector_; }
+  TipsScorePractice* getPracticeResult() const { return practiceResult_; }
 
  private:
   TanvelPlayPracticeScene() = default;
@@ -248,7 +256,6 @@ class TanvelPlayPracticeScene : public engine::Layer,
   PFHTTPRequest* songRequest_ = nullptr;  // owned
 
   int noteCount_ = 0;
-  bool selectorShown_ = false;  // a selector has been shown at least once
   bool songRead_ = false;       // initWithSong has run: the player is the scene's
   bool hasEntered_ = false;
   bool leavePending_ = false;  // a leave asked for before the first entry

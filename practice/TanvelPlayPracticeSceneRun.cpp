@@ -34,6 +34,7 @@ StavePlayer* player() { return StavePlayer::getInstance(); }
 }  // namespace
 
 void TanvelPlayPracticeScene::onParagraphSelected(int index) {
+  if (selector_) selector_->setVisible(false);
   showPlayControls(true);
   practiceResult_ = nullptr;
   removeChildByTag(kPracticeResultTag, true);
@@ -114,6 +115,10 @@ void TanvelPlayPracticeScene::onCountDownOver(int tag) {
 void TanvelPlayPracticeScene::onParagraphButton(engine::Ref* /*sender*/) {
   if (strings_) TanvelStringsLayer::stopAllStrAudio();
   onPracticePause(player()->getCurTime());
+  // The challenge's pause offers no restart.
+  TipsPause* dialog = TipsPause::createLayer(this, playMode_ == ModePlayChallenge ? TipsPauseTypeChallenge
+                                                                                  : TipsPauseTypePractice);
+  if (dialog) addChild(dialog, kPauseTag, kPauseTag);
 }
 
 void TanvelPlayPracticeScene::onTapLeftArea() {
@@ -121,6 +126,9 @@ void TanvelPlayPracticeScene::onTapLeftArea() {
   if (!touchHintOn_) return;
   player()->pause();
   lane_->pausePlay();
+  // The hint hides itself when answered and stays; a new one takes its place.
+  removeChildByTag(kTouchHintTag, true);
+  if (TipsTouchError* hint = TipsTouchError::createLayer(this)) addChild(hint, kTouchHintTag, kTouchHintTag);
 }
 
 float TanvelPlayPracticeScene::tapStr(int string) { return player()->onKeyDown(string, false, true); }
@@ -173,7 +181,10 @@ void TanvelPlayPracticeScene::onPlayEnd(ModePlay mode) {
     onChallengePlayEnd();
     return;
   }
-  showPlayControls(true);
+  if (selector_ && selector_->isVisible()) {
+    selector_->setVisible(false);
+    showPlayControls(true);
+  }
   removeChildByTag(kPracticeResultTag, true);
   practiceResult_ = nullptr;
 
@@ -189,6 +200,11 @@ void TanvelPlayPracticeScene::onPlayEnd(ModePlay mode) {
   }
   engine::log("TanvelPlayPracticeScene: segment %d played: %d stars, score %s, accuracy %s, best combo %d", curParagraph_,
               stars, scoreText.c_str(), accuracy.c_str(), lane.maxCombo);
+  practiceResult_ = TipsScorePractice::createLayer(
+      this, song_ ? song_->name : "", stars, scoreText, accuracy, std::to_string(lane.maxCombo),
+      std::to_string(lane.perfectCount), std::to_string(lane.greatCount), std::to_string(lane.goodCount),
+      std::to_string(lane.missCount), curParagraph_ >= paragraphCount_ - 1);
+  if (practiceResult_) addChild(practiceResult_, kPracticeResultTag, kPracticeResultTag);
   lane_->clearAllNotes();
 }
 
@@ -211,7 +227,11 @@ void TanvelPlayPracticeScene::onTipsScorePracticeConfirm() {
   }
 }
 
-void TanvelPlayPracticeScene::onTipsScorePracticeExit() { showParagraphSelector(); }
+void TanvelPlayPracticeScene::onTipsScorePracticeExit() {
+  // Hidden, not removed: it goes with the next selection.
+  if (practiceResult_) practiceResult_->setVisible(false);
+  showParagraphSelector();
+}
 
 void TanvelPlayPracticeScene::onTipsScorePracticeShare() {
   if (!song_) return;
@@ -220,7 +240,9 @@ void TanvelPlayPracticeScene::onTipsScorePracticeShare() {
                           ServiceSettings::baseAddress() + kSharePicturePath);
 }
 
-bool TanvelPlayPracticeScene::isPracticeResultVisible() const { return false; }
+bool TanvelPlayPracticeScene::isPracticeResultVisible() const {
+  return practiceResult_ && practiceResult_->isVisible();
+}
 
 void TanvelPlayPracticeScene::onTipsTouchErrorUp() {
   touchHintOn_ = false;
