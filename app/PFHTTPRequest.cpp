@@ -145,7 +145,8 @@ void PFHTTPRequestImplAndroid::deliverSuccess(int64_t handle, int64_t requestId,
   if (!request) return;
   PFHTTPRequestDelegate* delegate = request->delegate_;
   rapidjson::Document document;
-  document.Parse(body.c_str(), body.size());
+  // Iterative: an answer nested however deep cannot exhaust the stack.
+  document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
   // Nothing of the request is touched once the delegate has it: it may restart or delete it.
   DeliveryScope scope;
   if (document.HasParseError()) {
