@@ -189,7 +189,7 @@ void StaffViewLayer::startLoading() {
   pageSprites_.clear();
   loadIndex_ = 0;
   loadFailed_ = false;
-  unschedule(kNextPageKey);
+  if (isScheduled(kNextPageKey)) unschedule(kNextPageKey);
   showStatus(kLoadingIcon);
   loadPage();
 }
@@ -241,6 +241,7 @@ void StaffViewLayer::onPageDownloaded(engine::Ref*) {
     return;
   }
   if (pageSprites_.size() == pageCount_) {
+    engine::log("StaffViewLayer: %d pages shown", pageCount_);
     statusLayer_->setVisible(false);
     pageList_->setVisible(true);
     pageList_->reloadData();

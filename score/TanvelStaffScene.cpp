@@ -180,6 +180,7 @@ void TanvelStaffScene::onKeyReleased(engine::KeyCode key, engine::Event*) {
 
 void TanvelStaffScene::onEnter() {
   engine::Layer::onEnter();
+  engine::log("scene: TanvelStaffScene enters");
   isStarted_ = true;
 
   // The screen, replacing what an earlier entry built.
@@ -401,6 +402,7 @@ void TanvelStaffScene::onSlideButton() {
 // ---------------------------------------------------------------- dialogs and leaving
 
 void TanvelStaffScene::finishTouched() {
+  engine::log("TanvelStaffScene: the exit dialog opens");
   stopClock(&TanvelStaffScene::onTimer);
   removeChildByTag(ExitDialog::kTag);
   ExitDialog* dialog = ExitDialog::create();
