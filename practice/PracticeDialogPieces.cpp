@@ -71,4 +71,22 @@ engine::Node* addDimmer(engine::Node* parent, const engine::Size& size, int z) {
   return dimmer;
 }
 
+engine::Label* addFigure(engine::Node* parent, const std::string& font, const std::string& text, float fontSize,
+                         engine::TextHAlignment align, const engine::Color4B& colour, const engine::Vec2& anchor,
+                         const engine::Vec2& position, int z) {
+  engine::Label* label = engine::Label::createWithBitmapFont(font, text, align);
+  if (!label) {
+    engine::log("practice dialog: no font %s, the figure \"%s\" is left out", font.c_str(), text.c_str());
+    return nullptr;
+  }
+  label->setBitmapFontSize(fontSize);
+  label->setAlignment(align, engine::TextVAlignment::Center);
+  label->setColor(engine::Color3B(colour.r, colour.g, colour.b));
+  label->setOpacity(colour.a);
+  label->setAnchorPoint(anchor);
+  label->setPosition(position);
+  parent->addChild(label, z);
+  return label;
+}
+
 }  // namespace practicedialog

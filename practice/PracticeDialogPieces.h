@@ -44,5 +44,10 @@ engine::MenuItem* addButton(engine::Menu* menu, const std::string& picture, cons
                             const engine::Vec2& position, std::function<void(engine::Ref*)> press);
 // A full-screen dimmer added to `parent` at `z`.
 engine::Node* addDimmer(engine::Node* parent, const engine::Size& size, int z);
+// A figure in a bitmap font at `fontSize`, its colour and opacity from
+// `colour`, added to `parent` at `z`; null (logged) when the font is missing.
+engine::Label* addFigure(engine::Node* parent, const std::string& font, const std::string& text, float fontSize,
+                         engine::TextHAlignment align, const engine::Color4B& colour, const engine::Vec2& anchor,
+                         const engine::Vec2& position, int z);
 
 }  // namespace practicedialog

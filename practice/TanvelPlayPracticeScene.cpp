@@ -213,10 +213,8 @@ void TanvelPlayPracticeScene::initWithSong(CategorySong* song, const std::string
     songPage_ = SongDetailLayer::createLayer(this, song_);
     if (songPage_) addChild(songPage_, kSongPageTag, kSongPageTag);
     showPlayControls(false);
-    manager->songId = songIdNumber();
-    manager->setDelegate(this);
     // The loading box stays until the challenge information is here.
-    manager->getSongChallengeInfo();
+    askChallengeInfo();
   }
   lane_->setPlayMode(static_cast<ModePlay>(playMode_));
   onUpdateSongInfo(nullptr);
@@ -294,10 +292,7 @@ void TanvelPlayPracticeScene::refreshDialog() {
     // Only on the song page: during a paid run a failed look-up would leave
     // the scene in the middle of it.
     if (!isSongPageVisible()) return;
-    ChallengeManager* manager = ChallengeManager::getInstance();
-    manager->songId = songIdNumber();
-    manager->setDelegate(this);
-    manager->getSongChallengeInfo();
+    askChallengeInfo();
     return;
   }
   removeLoading();

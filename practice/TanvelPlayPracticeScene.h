@@ -13,7 +13,9 @@
 #include "practice/SongDetailLayer.h"
 #include "practice/SelectorPracticeParagraph.h"
 #include "practice/TanvelMoveNotationLayerDelegate.h"
+#include "practice/TipsChallengeFail.h"
 #include "practice/TipsPause.h"
+#include "practice/TipsScoreChallenge.h"
 #include "practice/TipsScorePractice.h"
 #include "practice/TipsTouchError.h"
 
@@ -46,6 +48,8 @@ class TanvelPlayPracticeScene : public engine::Layer,
                                 public ChallengeRewardDelegate,
                                 public TipsTouchErrorDeleagte,
                                 public PFHTTPRequestDelegate,
+                                public TipsScoreChallengeDeleagte,
+                                public TipsChallengeFailDeleagte,
                                 public ChallengeManagerDelegate,
                                 public SongDetailLayerDeleagte,
                                 public TipsPauseDeleagte,
@@ -190,6 +194,16 @@ class TanvelPlayPracticeScene : public engine::Layer,
   void resurgenceChallengeSuc() override;
   void resurgenceChallengeFailed() override;
 
+  // The result cards.
+  void onTipsScoreChallengeRestart() override;
+  void onTipsScoreChallengeShare(int stars, int rank, int improveRank) override;
+  void onTipsScoreChallengeConfirm() override;
+  void onTipsChallengeFailClose() override;
+  void onTipsChallengeFailRevival() override;
+  void onTipsChallengeFailExit() override;
+  void showChallengeSucPop(bool newRecord, int improveRank, int rank);
+  void showChallengeFailPop(RankChallengeBook* closeToRank);
+
   // The song page's own buttons.
   void onSongDetailStartChallenge() override;
   void onSongDetailExercise() override;
@@ -198,6 +212,8 @@ class TanvelPlayPracticeScene : public engine::Layer,
   void returnToSongPage();
   // The end of a challenge run (the strings are silenced already).
   void onChallengePlayEnd();
+  // An enter request is on its way: every other start waits for its answer.
+  bool isStartPending() const { return startPending_; }
 
   // Read-outs.
   CategorySong* getSong() const { return song_; }
@@ -232,6 +248,11 @@ class TanvelPlayPracticeScene : public engine::Layer,
   // A 3-second countdown over the scene with the tag.
   void startCountDown(int tag);
   bool isChallengeSong() const;
+  // The song's challenge information asked for again, for the user now logged in.
+  void askChallengeInfo();
+  // The enter request, for the props and speed already set.
+  void sendStartChallenge();
+  void showTaskRewards(engine::RefArray* tasks, engine::RefArray* rewards);
   bool isSongPageVisible() const;
   bool isPracticeResultVisible() const;
   int songIdNumber() const;
@@ -260,4 +281,8 @@ class TanvelPlayPracticeScene : public engine::Layer,
   bool hasEntered_ = false;
   bool leavePending_ = false;  // a leave asked for before the first entry
   bool leaving_ = false;
+  bool startPending_ = false;
+  // The user the challenge information was last asked for; a start by
+  // another user asks again first.
+  int infoUserId_ = 0;
 };
