@@ -49,8 +49,14 @@ void TanvelMoveNotationLayer::spawnDueNotes() {
     }
     noteLayer->removeChildByTag(index, true);
     noteLayer->addChild(sprite, index, index);
+    // The report may judge or clear the note just shown.
+    engine::RetainScope keepSprite(sprite);
     changeStrNote(*note);
     if (epoch != seekEpoch) return;
+    if (sprite->getParent() != noteLayer) {
+      ++nextNoteIndex;
+      continue;
+    }
     sprite->setPosition(noteX(*note, laneTime), rowY(*note));
     runMoveAction(sprite);
     ++nextNoteIndex;

@@ -34,9 +34,13 @@ void LaneRelay::onPracticePlay(float time) {
 
 void LaneRelay::changeOnStr(SongBook* note) {
   changedOnStr.push_back(static_cast<int>(lane->getNoteList().getIndex(note)));
+  if (whenChanged) whenChanged(note);
 }
 
-void LaneRelay::challengeEnd(long score) { ends.push_back(score); }
+void LaneRelay::challengeEnd(long score) {
+  ends.push_back(score);
+  if (whenEnded) whenEnded();
+}
 
 void LaneRelay::onShieldPropAct() {
   ++shieldActs;

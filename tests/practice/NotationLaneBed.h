@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class LaneRelay : public StaveRecorder, public TanvelMoveNotationLayerDelegate {
   void challengeEnd(long score) override;
   void onShieldPropAct() override;
   void onShieldPropActEnd() override;
+
+  // What a test lets the scene do inside the lane's reports.
+  std::function<void(SongBook*)> whenChanged;
+  std::function<void()> whenEnded;
 
   std::vector<int> changedOnStr;  // note indices, oldest first
   std::vector<long> ends;

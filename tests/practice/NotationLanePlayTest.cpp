@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,37 @@ TEST_F(NotationLanePlayTest, AGlideBubbleStaysUntilItsRunEnds) {
   EXPECT_EQ(lane->perfectCount, last - first + 1);
   // The bubble of a judged first note never counts it again as a Miss.
   EXPECT_EQ(lane->missCount, 0);
+}
+
+TEST_F(NotationLanePlayTest, ReportsThatMoveTheLaneLeaveNothingDangling) {
+  // The scene judges each note the moment it is shown on its string.
+  startRun(score::fixture("player_run.xml"), ModePlayChallenge);
+  std::set<SongBook*> judged;
+  relay.whenChanged = [&](SongBook* note) {
+    if (judged.insert(note).second) lane->removeNoteWith(note, note->xian, TapTypeGood);
+  };
+  harness.step(200);
+  EXPECT_EQ(lane->goodCount, 4);  // 3, 4, 5 and 6: 0 and 1 were shown by the start
+  expectTagsAreShownNotes();
+
+  // The scene restarts the run inside the end report of a Miss that a
+  // sprite's own action reported.
+  relay.whenChanged = nullptr;
+  startRun(score::fixture("player_run.xml"), ModePlayChallenge);
+  player->pause();
+  lane->health = 30;
+  relay.whenEnded = [&] {
+    lane->resetMeaseAndNotes(player->getNotesSong(), player->getCurTime(), 0);
+    lane->setPlayMode(ModePlayChallenge);
+    lane->setTime(player->getCurTime());
+    lane->startPlay();
+  };
+  for (int f = 0; f < 300 && relay.ends.empty(); ++f) laneFrames(1);
+  ASSERT_EQ(relay.ends.size(), 1u);
+  EXPECT_EQ(lane->missCount, 0);
+  EXPECT_EQ(lane->health, 100);
+  laneFrames(120);
+  expectTagsAreShownNotes();
 }
 
 TEST_F(NotationLanePlayTest, EmptyAndOneNoteSegmentsRunWithoutSprites) {

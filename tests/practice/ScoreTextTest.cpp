@@ -41,6 +41,8 @@ TEST(ScoreText, TextsTooWideAreCutToWholeCharactersAndTheDots) {
   const Case cases[] = {
       // Seven fit in 168 of 188; the room of 20 is short of the dots' 32.6, so one more goes.
       {ten, 188, 24, repeated("名", 6) + "..."},
+      {repeated("名", 4), 96, 24, repeated("名", 4)},  // exactly as wide: the test is strictly greater
+      {repeated("名", 4), 50, 24, "..."},              // even with every character gone the dots need more
       {"abcdefghijklmnopqrstuvwxyz", 100, 20, "abcdefgh..."},
       {"ABCDEFGHIJ", 100, 20, "ABCDEF..."},
       {"01234567890123", 100, 20, "012345..."},
