@@ -6,6 +6,7 @@
 
 #include "engine/scene/Director.h"
 #include "app/PlatformUtils.h"
+#include "engine/base/JsonText.h"
 #include "engine/jni/JniBridge.h"
 
 namespace {
@@ -145,11 +146,11 @@ void PFHTTPRequestImplAndroid::deliverSuccess(int64_t handle, int64_t requestId,
   if (!request) return;
   PFHTTPRequestDelegate* delegate = request->delegate_;
   rapidjson::Document document;
-  // Iterative: an answer nested however deep cannot exhaust the stack.
-  document.Parse<rapidjson::kParseIterativeFlag>(body.c_str(), body.size());
+  // A service answer of any depth, and nothing but white space after it.
+  const bool parsed = engine::parseJsonText(document, body);
   // Nothing of the request is touched once the delegate has it: it may restart or delete it.
   DeliveryScope scope;
-  if (document.HasParseError()) {
+  if (!parsed) {
     delegate->pfRequestDidFailed(request, url);
   } else {
     delegate->pfRequestDidFinished(request, document, url);

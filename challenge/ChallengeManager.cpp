@@ -212,7 +212,9 @@ void ChallengeManager::startChallenge() {
 
 void ChallengeManager::finishChallenge(int score) {
   lastScore = score;
-  const std::string body = challenge::scoreBody(currentUserId(), challengeId, score);
+  finishUser_ = currentUserId();
+  finishChallengeId_ = challengeId;
+  const std::string body = challenge::scoreBody(finishUser_, challengeId, score);
   send(finishRequest, challenge::kTagFinish,
        challenge::postUrl(ServiceSettings::baseAddress(), challenge::kPathFinish), &body);
 }
@@ -472,12 +474,12 @@ void ChallengeManager::saveChallengeRecordArr() {
 }
 
 void ChallengeManager::queueFailedFinish() {
-  const int32_t user = currentUserId();
+  const int32_t user = finishUser_;
   // The held queue is always the stored queue of its owner; a different user
   // gets their own stored queue, so results never mix between users.
   if (!recordArr || user != recordOwner) loadQueue(user);
   if (!recordArr) recordArr = new engine::RefArray;
-  auto* record = new engine::RefString(challenge::formatRecord(challengeId, lastScore));
+  auto* record = new engine::RefString(challenge::formatRecord(finishChallengeId_, lastScore));
   recordArr->pushBack(record);
   record->release();
   saveChallengeRecordArr();

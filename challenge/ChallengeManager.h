@@ -175,4 +175,8 @@ class ChallengeManager : public PFHTTPRequestDelegate {
 
   // The user the upload on the way was queued by.
   int32_t uploadOwner_ = -1;
+  // The run the finish on the way reports: a failed finish is queued for
+  // the user who played it, whoever is logged in when the failure comes.
+  int32_t finishUser_ = -1;
+  int32_t finishChallengeId_ = 0;
 };

@@ -1,7 +1,9 @@
 #include "challenge/ChallengeResultRankLayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "app/PlatformUtils.h"
@@ -134,9 +136,15 @@ float ChallengeResultRankLayer::startY(long row, long ownIndex, int improveRank,
 
 int ChallengeResultRankLayer::shownRank(long row, int rank, long ownIndex, int improveRank, long rows) {
   if (ownIndex < 0) return rank;
-  if (row == ownIndex) return rank + std::max(improveRank, 0);
-  if (row > ownIndex && row <= lastOvertakenRow(ownIndex, improveRank, rows)) return rank - 1;
+  if (row == ownIndex) return rankWithin(static_cast<int64_t>(rank) + std::max(improveRank, 0));
+  if (row > ownIndex && row <= lastOvertakenRow(ownIndex, improveRank, rows)) return rankWithin(int64_t{rank} - 1);
   return rank;
+}
+
+int ChallengeResultRankLayer::rankWithin(int64_t rank) {
+  // Ranks and rises come from the service as any int: their sums are taken
+  // in 64 bits and shown at the nearest int.
+  return static_cast<int>(std::clamp<int64_t>(rank, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool ChallengeResultRankLayer::init() {
@@ -374,7 +382,7 @@ void ChallengeResultRankLayer::changeRank(engine::Node* rowNode) {
   const RankChallengeBook* record = rowAt(rankArr, rowNode->getTag());
   if (!record || !ownRowNode) return;
   addRankIndexIco(record->rank, rowNode);
-  addRankIndexIco(record->rank - 1, ownRowNode);
+  addRankIndexIco(rankWithin(int64_t{record->rank} - 1), ownRowNode);
 }
 
 bool ChallengeResultRankLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }

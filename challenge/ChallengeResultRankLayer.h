@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <sys/types.h>
 
 #include "engine/base/Geometry.h"
@@ -62,6 +64,8 @@ class ChallengeResultRankLayer : public engine::Layer, public engine::TableViewD
   static float startY(long row, long ownIndex, int improveRank, long rows);
   // The rank the row shows before the climb.
   static int shownRank(long row, int rank, long ownIndex, int improveRank, long rows);
+  // A rank computed in 64 bits, kept to the int range.
+  static int rankWithin(int64_t rank);
 
   bool init() override;
   bool onTouchBegan(engine::Touch* touch, engine::Event* event);

@@ -1,6 +1,8 @@
 // Feeds one arbitrary body to every answer handler of the challenge client:
 // each kind of request is sent to a scripted host and answered with the
-// input, with a listener that walks everything it is handed.
+// input, with a listener that walks everything it is handed. A finish answer
+// with ranking rows is shown in the ranking window and climbed through, as
+// the play scene does.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +16,19 @@
 #include "app/PlatformUtils.h"
 #include "challenge/ChallengeManager.h"
 #include "challenge/ChallengePropData.h"
+#include "challenge/ChallengeResultRankLayer.h"
 #include "challenge/DataChallengeSummary.h"
 #include "challenge/RankChallengeBook.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefString.h"
 #include "engine/jni/JniBridge.h"
 #include "engine/jni/ScriptedJniHost.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/Files.h"
 #include "engine/services/KeyValueStore.h"
+#include "engine/testing/FakeHttpTransport.h"
 
 namespace {
 
@@ -58,13 +65,21 @@ class Listener final : public ChallengeManagerDelegate, public ChallengeSummaryD
   void getChallengeInfoFailed() override { see(1); }
   void startChallengeSuc() override { see(2); }
   void startChallengeFailed() override { see(3); }
-  void finishChallengeSuc(int a, bool b, int c, engine::RefArray* rank, engine::RefArray* tasks,
+  void finishChallengeSuc(int a, bool b, int improveRank, engine::RefArray* rank, engine::RefArray* tasks,
                           engine::RefArray* rewards) override {
-    see(a, b, c);
+    see(a, b, improveRank);
     walk(rank);
     walk(tasks);
     walk(rewards);
+    // Shown once the delivery is over, as the play scene's frame would.
+    if (!rank->empty()) {
+      rank->retain();
+      rankingRows = rank;
+      rankingRise = improveRank;
+    }
   }
+  engine::RefArray* rankingRows = nullptr;
+  int rankingRise = 0;
   void finishChallengeFailed() override { see(4); }
   void failChallengeSuc(RankChallengeBook* row, int a, bool b, engine::RefArray* tasks,
                         engine::RefArray* rewards) override {
@@ -100,6 +115,23 @@ class Listener final : public ChallengeManagerDelegate, public ChallengeSummaryD
 
 engine::ScriptedJniHost* gHost = nullptr;
 
+// The ranking window over the rows and rise of a finish answer: built,
+// climbed through frame by frame, and closed.
+void showRanking(Listener& listener) {
+  engine::RefArray* rows = listener.rankingRows;
+  if (!rows) return;
+  listener.rankingRows = nullptr;
+  if (ChallengeResultRankLayer* layer = ChallengeResultRankLayer::createLayer(listener.rankingRise, rows)) {
+    engine::Director::instance().getRunningScene()->addChild(layer, 3021, 3021);
+    layer->startImproveAction();
+    for (int frame = 0; frame < 30; ++frame) engine::Director::instance().mainLoop(0.1f);
+    layer->onRankResultClose(nullptr);
+  }
+  rows->release();
+  // Avatars asked the (fake) transport for pictures; nobody answers them.
+  engine::HttpClient::instance().abandonTransfers();
+}
+
 void setUp() {
   // A log line per answer would cost more than the answer itself.
   engine::setLogSink([](const std::string&) {});
@@ -125,6 +157,14 @@ void setUp() {
     std::filesystem::remove_all(made, ignored);
   });
   engine::KeyValueStore::resetForTests(folder.string() + "/");
+
+  // A window and a running scene for the ranking, with the placeholder
+  // pictures; avatars never leave the process.
+  engine::Files::resetForTests(TANVEL_ASSET_DIR, folder.string() + "/");
+  engine::Director::instance().getView().setFrameSize(1080, 1920);
+  engine::Director::instance().runWithScene(engine::Scene::create());
+  engine::Director::instance().mainLoop(0);
+  engine::testing::FakeHttpTransport::install();
 }
 
 // The host's answer to the request it was handed last: the body, or a
@@ -179,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   answerLast(&body);
   m.finishChallenge(10);
   answerLast(&body);
+  showRanking(listener);
   m.failChallenge(10);
   answerLast(&body);
   m.resurgenceChallenge();

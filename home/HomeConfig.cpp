@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "challenge/JsonMember.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -25,9 +26,10 @@ bool parseObject(const std::string& json, rapidjson::Document& document, const c
     engine::log("%s: empty; left out", what);
     return false;
   }
-  document.Parse(json.c_str(), json.size());
-  if (document.HasParseError()) {
-    engine::log("%s: not JSON (%zu bytes); left out", what, json.size());
+  // A host text of any depth is read without exhausting the stack.
+  std::string reason;
+  if (!engine::parseJsonText(document, json, &reason)) {
+    engine::log("%s: not JSON (%zu bytes, %s); left out", what, json.size(), reason.c_str());
     return false;
   }
   if (!document.IsObject()) {

@@ -1,10 +1,10 @@
 #include "engine/services/KeyValueStore.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/services/Files.h"
 
@@ -35,18 +35,20 @@ void KeyValueStore::open(const std::string& folder) {
   const std::string text = files.getStringFromFile(path);
 
   rapidjson::Document document;
-  // Iterative: a damaged file nested a million deep must not exhaust the stack.
-  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  if (document.HasParseError() || !document.IsObject()) {
-    const char* reason = document.HasParseError() ? rapidjson::GetParseError_En(document.GetParseError()) : "not an object";
-    // Set aside, not deleted: whatever it holds may still be recovered by hand.
-    const bool setAside = files.renameFile(path, path + kCorruptSuffix);
-    log("KeyValueStore: %s is unreadable (%s); %s, starting empty", path.c_str(), reason,
-        setAside ? "set aside" : "could not set it aside");
+  // A damaged file nested a million deep must not exhaust the stack.
+  std::string reason;
+  const bool parsed = parseJsonText(document, text, &reason);
+  if (!parsed || !document.IsObject()) {
+    if (parsed) reason = "not an object";
+    // Set aside, not deleted, and under a name of its own: whatever it holds,
+    // and whatever earlier damaged files held, may still be recovered by hand.
+    const std::string aside = setAsideName(path);
+    const bool setAside = files.renameFile(path, aside);
+    log("KeyValueStore: %s is unreadable (%s); %s, starting empty", path.c_str(), reason.c_str(),
+        setAside ? ("set aside as " + aside).c_str() : "could not set it aside");
     return;
   }
 
-  int skipped = 0;
   for (auto member = document.MemberBegin(); member != document.MemberEnd(); ++member) {
     std::string key(member->name.GetString(), member->name.GetStringLength());
     const rapidjson::Value& value = member->value;
@@ -61,12 +63,20 @@ void KeyValueStore::open(const std::string& folder) {
       entry.type = Entry::Type::String;
       entry.stringValue.assign(value.GetString(), value.GetStringLength());
     } else {
-      ++skipped;
-      continue;
+      // A kind the store does not write (a fraction, a large number, a list,
+      // null...) is kept as it was, and written back unchanged.
+      entry.type = Entry::Type::Other;
+      entry.stringValue = writeJsonValue(value);
     }
     entries_[key] = std::move(entry);
   }
-  if (skipped > 0) log("KeyValueStore: %d members of %s are not bool, int or string; ignored", skipped, path.c_str());
+}
+
+std::string KeyValueStore::setAsideName(const std::string& path) {
+  Files& files = Files::instance();
+  std::string name = path + kCorruptSuffix;
+  for (int n = 1; files.isFileExist(name); ++n) name = path + kCorruptSuffix + "." + std::to_string(n);
+  return name;
 }
 
 void KeyValueStore::ensureOpen() {
@@ -159,6 +169,9 @@ std::string KeyValueStore::serialize() const {
       case Entry::Type::Int: writer.Int(entry.intValue); break;
       case Entry::Type::String:
         writer.String(entry.stringValue.data(), static_cast<rapidjson::SizeType>(entry.stringValue.size()), true);
+        break;
+      case Entry::Type::Other:
+        writer.RawValue(entry.stringValue.data(), entry.stringValue.size(), rapidjson::kNullType);
         break;
     }
   }

@@ -20,7 +20,9 @@ class KeyValueStore {
 
   // Replaces what is held with the file in the folder (the writable path
   // when empty). A file that is not a JSON object is renamed aside to
-  // "settings.json.corrupt" and the store starts empty.
+  // "settings.json.corrupt" (or, when that is taken, the first free
+  // "settings.json.corrupt.1", ".2", ...) and the store starts empty.
+  // Members of kinds the store does not write are kept as they were.
   void open(const std::string& folder = "");
 
   // A missing key, or one stored with another type, gives the default.
@@ -43,7 +45,8 @@ class KeyValueStore {
 
  private:
   struct Entry {
-    enum class Type { Bool, Int, String };
+    // Other: a value of another kind, held as its JSON text.
+    enum class Type { Bool, Int, String, Other };
     Type type = Type::Bool;
     bool boolValue = false;
     int intValue = 0;
@@ -55,6 +58,7 @@ class KeyValueStore {
   void set(const std::string& key, Entry entry);
   const Entry* find(const std::string& key, Entry::Type type);
   std::string serialize() const;
+  static std::string setAsideName(const std::string& path);
 
   bool opened_ = false;
   std::string folder_;

@@ -102,24 +102,31 @@ TEST_F(PFHTTPRequestTest, StartsHandTheHostAHandleUrlTagAndBody) {
 
 TEST_F(PFHTTPRequestTest, BodiesAreParsedStrictlyAndAnyValidJsonIsDelivered) {
   struct Case {
-    const char* body;
+    std::string body;
     const char* seen;
   };
+  // Nested deeper than any stack could follow with a recursive parse.
+  const size_t deep = 200000;
   const Case cases[] = {
       {"{\"errorCode\":0}", "finished object"},
       {" [] ", "finished array"},  // the root's type is the delegate's business
       {"7", "finished other"},
-      {"{}a", "failed"},            // text after the root value
+      {"{} \t\r\n", "finished object"},
+      {"{}a", "failed"},  // text after the root value
+      {std::string("{}\0", 3), "failed"},
+      {std::string("{\"errorCode\":0}\0{\"x\":1}", 23), "failed"},
       {"", "failed"},
       {"{\"a\":1,}", "failed"},
       {"<html>502</html>", "failed"},
+      {std::string(deep, '[') + std::string(deep, ']'), "finished array"},
+      {std::string(deep, '['), "failed"},
   };
   for (const Case& c : cases) {
     PFHTTPRequest request(&delegate_, "t");
     request.startGetRequest(kUrl, true);
     delegate_.calls.clear();
     succeed(lastStart(), c.body);
-    EXPECT_EQ(delegate_.calls, std::vector<std::string>{c.seen}) << c.body;
+    EXPECT_EQ(delegate_.calls, std::vector<std::string>{c.seen}) << c.body.substr(0, 40);
   }
 }
 

@@ -216,6 +216,26 @@ TEST_F(ChallengeQueueTest, ResultsStayWithTheirUserAcrossUserChanges) {
   EXPECT_EQ(uploads().size(), 1u);
 }
 
+// A finish that fails after another user has logged in (and started a run of
+// their own) is queued for the user who played it, with that run's id.
+TEST_F(ChallengeQueueTest, AFailedFinishStaysWithTheUserAndRunThatProducedIt) {
+  ChallengeManager& m = manager();
+  m.challengeId = 5130;
+  m.finishChallenge(2000);
+  const SentRequest finish = *lastSent();
+  setUser(2002);
+  m.challengeId = 6000;
+  failTransport(finish);
+  EXPECT_EQ(stored("challenge1001"), "5130:2000");
+  EXPECT_EQ(stored("challenge2002"), "<none>");
+
+  restartApp();
+  setUser(1001);
+  manager();
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0].body, R"({"userId":1001,"challengeId":5130,"score":2000})");
+}
+
 TEST_F(ChallengeQueueTest, LoggedOutResultsUseTheirOwnKey) {
   setUser(-1);
   failFinish(7, 1);

@@ -232,4 +232,25 @@ TEST_F(ChallengeTest, PropSwitchesByKey) {
   EXPECT_EQ(m.totalCostOfTools(), 0);
 }
 
+// Prices come from the service as any int: their sum is taken in 64 bits and
+// kept to the int range.
+TEST_F(ChallengeTest, TheCostOfPropsIsSummedWideAndKeptToTheIntRange) {
+  constexpr int kMax = 2147483647;
+  constexpr int kMin = -kMax - 1;
+  struct Case {
+    int first;
+    int second;
+    int total;
+  };
+  const Case cases[] = {{kMax, kMax, kMax}, {kMin, kMin, kMin}, {kMax, kMin, -1}, {kMax, 1, kMax}, {10, 20, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " + " + std::to_string(c.second));
+    ChallengeManager::resetForTests();
+    ChallengeManager& m = manager();
+    m.turnOnProp(addProp(m, 1, "key1", c.first, 0));
+    m.turnOnProp(addProp(m, 3, "key3", c.second, 0));
+    EXPECT_EQ(m.totalCostOfTools(), c.total);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int kUser = 1001;
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
 
 // Rows with the given ranks; the user's row (if any) at index `own`.
 engine::RefArray* rowsRanked(const std::vector<int>& ranks, long own) {
@@ -32,7 +35,7 @@ engine::RefArray* rowsRanked(const std::vector<int>& ranks, long own) {
   for (size_t i = 0; i < ranks.size(); ++i) {
     auto* row = new RankChallengeBook;
     row->rank = ranks[i];
-    row->score = 1000 * ranks[i] + 345;
+    row->score = 1000 * (ranks[i] % 1000000) + 345;
     row->portrait = 50 + static_cast<int>(i);
     row->userId = static_cast<long>(i) == own ? kUser : 2000 + static_cast<int>(i);
     row->nickname = "玩家" + std::to_string(i);
@@ -119,6 +122,9 @@ TEST(ChallengeResultRankPlaces, OvertakenRowsStartAPlaceHigherAndShowTheirOldRan
       {{1, 2, 3}, 2, 4, {0, 1, 2}, {1, 2, 7}},
       // No own row.
       {{1, 2, 3}, -1, 2, {0, 1, 2}, {1, 2, 3}},
+      // Ranks and rises at the ends of the int range: sums stay within it.
+      {{kIntMin, kIntMin, kIntMax}, 0, kIntMax, {2, 0, 1}, {-1, kIntMin, kIntMax - 1}},
+      {{1, kIntMax}, 1, kIntMax, {0, 1}, {1, kIntMax}},
   };
   for (const Case& c : cases) {
     const long n = static_cast<long>(c.ranks.size());
@@ -337,6 +343,23 @@ TEST_F(ChallengeResultRankLayerTest, WithoutARiseOrAnOwnRowNothingIsOvertaken) {
   ChallengeResultRankLayer* fell = open(-2, rowsRanked(ranksFrom(1, 3), 1));
   EXPECT_EQ(fell->getImproveRank(), 0);
   EXPECT_TRUE(dialogtest::labelsWithText(fell, "排名上升-2位").empty());
+}
+
+TEST_F(ChallengeResultRankLayerTest, ExtremeRanksAndRisesClimbWithinTheIntRange) {
+  // Climbing from rank INT_MIN + INT_MAX past rows ranked INT_MIN and INT_MAX:
+  // the user's row ends with the passed row's rank - 1, kept to the int range.
+  ChallengeResultRankLayer* layer = open(kIntMax, rowsRanked({kIntMin, kIntMin, kIntMax}, 0));
+  EXPECT_EQ(badges(layer), "/4 /4 2147483646/4");
+  layer->startImproveAction();
+  harness.step(120);
+  EXPECT_EQ(badges(layer), "/4 /4 2147483647/4");
+  layer->removeFromParent();
+
+  ChallengeResultRankLayer* top = open(kIntMax, rowsRanked({1, kIntMax}, 1));
+  EXPECT_EQ(badges(top), "crown1/1 2147483647/4");
+  top->startImproveAction();
+  harness.step(120);
+  EXPECT_EQ(badges(top), "crown1/1 2147483647/4");
 }
 
 TEST_F(ChallengeResultRankLayerTest, TheCloseButtonAndTheBackKeyRemoveItAndTheKeyGoesNoFurther) {

@@ -80,16 +80,23 @@ TEST_F(KeyValueStoreTest, MissingOrOtherTypeGivesTheDefault) {
   EXPECT_TRUE(store.hasKey("s"));
 }
 
+// Each damaged file is set aside under a name of its own: a later one never
+// overwrites what an earlier one held.
 TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
-  const std::string damaged[] = {"{\"privateShowed\":tru", "[true]", "", std::string(100000, '[')};
-  for (const std::string& text : damaged) {
+  const std::string damaged[] = {"{\"privateShowed\":tru", "[true]", "", std::string(100000, '['),
+                                 std::string("{\"privateShowed\":true}\0{}", 25)};
+  const std::string asideNames[] = {".corrupt", ".corrupt.1", ".corrupt.2", ".corrupt.3", ".corrupt.4"};
+  for (size_t i = 0; i < std::size(damaged); ++i) {
+    const std::string& text = damaged[i];
     SCOPED_TRACE(text.substr(0, 20));
     writeFile(text);
     enginetest::LogCapture log;
     store.open(folder.path());
     EXPECT_FALSE(store.hasKey("privateShowed"));
-    EXPECT_TRUE(log.contains("settings.json"));
-    EXPECT_EQ(Files::instance().getStringFromFile(file() + ".corrupt"), text);
+    EXPECT_TRUE(log.contains("settings.json" + asideNames[i]));
+    for (size_t j = 0; j <= i; ++j) {
+      EXPECT_EQ(Files::instance().getStringFromFile(file() + asideNames[j]), damaged[j]) << asideNames[j];
+    }
     EXPECT_FALSE(Files::instance().isFileExist(file()));
 
     // The store works on from empty.
@@ -97,6 +104,41 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
     store.open(folder.path());
     EXPECT_TRUE(store.getBool("privateShowed"));
   }
+}
+
+// Values of kinds the store does not write itself (another program's, or an
+// older version's) are kept, whatever their depth, through every later write.
+TEST_F(KeyValueStoreTest, ValuesOfOtherKindsSurviveLaterWrites) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string others =
+      R"("fraction":1.5,"large":9007199254740993,"list":[1,{"c":null}],"none":null,"object":{"k":"v"},)"
+      R"("deep":)" + deep;
+  writeFile("{" + others + R"(,"s":"text"})");
+  store.open(folder.path());
+  EXPECT_EQ(store.getString("s"), "text");
+  EXPECT_TRUE(store.hasKey("fraction"));
+  EXPECT_EQ(store.getInt("fraction", -1), -1);  // not an int of the store's
+  store.setInt("n", 3);
+  store.remove("s");
+  store.open(folder.path());
+
+  rapidjson::Document document;
+  const std::string text = Files::instance().getStringFromFile(file());
+  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  ASSERT_TRUE(document.IsObject());
+  EXPECT_EQ(document["fraction"].GetDouble(), 1.5);
+  EXPECT_EQ(document["large"].GetUint64(), 9007199254740993u);
+  EXPECT_TRUE(document["list"][1]["c"].IsNull());
+  EXPECT_TRUE(document["none"].IsNull());
+  EXPECT_STREQ(document["object"]["k"].GetString(), "v");
+  EXPECT_NE(text.find(R"("deep":)" + deep), std::string::npos);
+  EXPECT_EQ(document["n"].GetInt(), 3);
+  EXPECT_FALSE(document.HasMember("s"));
+
+  // A set of the store's own kind replaces such a value.
+  store.setString("fraction", "now a text");
+  store.open(folder.path());
+  EXPECT_EQ(store.getString("fraction"), "now a text");
 }
 
 TEST_F(KeyValueStoreTest, FailedWritesKeepValuesInMemoryAndTheOldFileWhole) {
