@@ -148,6 +148,7 @@ void BM_NotationLaneFrame(benchmark::State& state) {
   long quietFrames = 0;
   long quietAllocations = 0;
   double quietSeconds = 0;
+  double busySeconds = 0;
   long sprites = 0;
   for (auto _ : state) {
     const long children = lane->getNoteLayer()->getChildrenCount();
@@ -164,6 +165,8 @@ void BM_NotationLaneFrame(benchmark::State& state) {
       ++quietFrames;
       quietAllocations += static_cast<long>(made);
       quietSeconds += std::chrono::duration<double>(end - start).count();
+    } else {
+      busySeconds += std::chrono::duration<double>(end - start).count();
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     if (bench.ended()) {
@@ -178,6 +181,8 @@ void BM_NotationLaneFrame(benchmark::State& state) {
   state.counters["quiet share"] = benchmark::Counter(static_cast<double>(quietFrames) / frames);
   state.counters["allocs/quiet frame"] =
       benchmark::Counter(quietFrames ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0);
+  const double busyFrames = frames - static_cast<double>(quietFrames);
+  state.counters["us/busy frame"] = benchmark::Counter(busyFrames > 0 ? busySeconds * 1e6 / busyFrames : 0);
   state.counters["us/quiet frame"] =
       benchmark::Counter(quietFrames ? quietSeconds * 1e6 / static_cast<double>(quietFrames) : 0);
 }
