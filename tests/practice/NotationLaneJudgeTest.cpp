@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,43 @@ TEST_F(NotationLaneJudgeTest, HittingOneNoteOfAChordDimsItInPracticeAndRemovesIt
   EXPECT_NE(sprite(4), nullptr);
 }
 
+TEST_F(NotationLaneJudgeTest, ChordLinksJoinNotesOnOtherStringsAndLastOneLoad) {
+  // Three notes at 0.5 s: on strings 10, 12 and again 12.
+  engine::RefVector<SongBook> notes;
+  for (int string : {10, 12, 12}) {
+    auto* n = new SongBook;
+    n->note = static_cast<uint8_t>(60 + string);
+    n->xian = static_cast<int8_t>(string);
+    n->startTime = 0.5f;
+    n->duration = 256;
+    n->durationTime = 0.5f;
+    n->preDetectTime = 0.375f;
+    notes.pushBack(n);
+    n->release();
+  }
+  lane->setPlayMode(ModePlayPractice);
+  lane->resetMeaseAndNotes(notes, 0, 0);
+  lane->setTime(0);
+  ASSERT_NE(sprite(1), nullptr);
+  ASSERT_NE(sprite(2), nullptr);
+  EXPECT_EQ(notes.at(0)->linkedNotes, (std::set<int64_t>{1}));
+  EXPECT_EQ(notes.at(1)->linkedNotes, (std::set<int64_t>{0}));
+  EXPECT_TRUE(notes.at(2)->linkedNotes.empty());  // its nearest partner is on its own string
+  // Dots climb from the second note toward the first: two rows of 73.75 less
+  // 1.16 marks of 32, over dots of 32, halved, and at least two.
+  EXPECT_NE(sprite(1)->getChildByTag(TanvelMoveNotationLayer::kFirstDotTag), nullptr);
+  EXPECT_NE(sprite(1)->getChildByTag(TanvelMoveNotationLayer::kFirstDotTag + 1), nullptr);
+  EXPECT_EQ(sprite(1)->getChildByTag(TanvelMoveNotationLayer::kFirstDotTag + 2), nullptr);
+  EXPECT_EQ(sprite(2)->getChildByTag(TanvelMoveNotationLayer::kFirstDotTag), nullptr);
+
+  // Another load of the same records starts from clean links.
+  engine::RefVector<SongBook> later;
+  later.pushBack(notes.at(1));
+  later.pushBack(notes.at(2));
+  lane->resetMeaseAndNotes(later, 0, 0);
+  for (SongBook* n : later) EXPECT_TRUE(n->linkedNotes.empty());
+}
+
 TEST_F(NotationLaneJudgeTest, AHeldShakeShrinksWithTheLaneUntilItIsGone) {
   startRun(score::fixture("player_run.xml"), ModePlayPractice);
   for (int i : {0, 1, 3, 4}) {
@@ -268,6 +306,9 @@ TEST_F(NotationLaneJudgeTest, AHeldShakeShrinksWithTheLaneUntilItIsGone) {
   EXPECT_FLOAT_EQ(TanvelMoveNotationLayer::fingerRemovingX[18], lane->judgeX());
   const float fullWidth = sprite(5)->getContentSize().width;
   const long dots = sprite(5)->getChildrenCount();
+  lane->pausePlay();
+  lane->startPlay();
+  EXPECT_EQ(sprite(5)->getNumberOfRunningActions(), 0);  // a held bar gets no move
   harness.step(20);
   ASSERT_NE(sprite(5), nullptr);
   EXPECT_FLOAT_EQ(sprite(5)->getPositionX(), lane->judgeX());  // held: no move action
