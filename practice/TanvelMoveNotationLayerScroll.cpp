@@ -13,6 +13,10 @@
 namespace {
 
 bool isShake(const SongBook& note) { return note.skill == "Finger shake"; }
+bool isRunStart(const SongBook& note) {
+  return note.skillPhase == "start" &&
+         (note.skill == "SKILL_GLISSANDO" || note.skill == "Flower means" || note.skill == "Flower front");
+}
 // Accompaniment notes and rests never get a sprite.
 bool isShown(const SongBook& note) { return note.voiceTrack != 1 && note.note != 0; }
 
@@ -136,7 +140,10 @@ void TanvelMoveNotationLayer::setTime(float t) {
     sprite->stopAllActions();
     const int tag = sprite->getTag();
     const SongBook* note = noteAt(tag);
-    const float x = note ? noteX(*note, t) : kSeekKeepLeft - 1;
+    float x = note ? noteX(*note, t) : kSeekKeepLeft - 1;
+    // Practice: a run's bubble waits on the judge line until its stop note
+    // is judged, like every note; a seek past the line must not drop it.
+    if (note && modePlay != ModePlayChallenge && isRunStart(*note)) x = std::min(x, judgeX());
     if (x >= kSeekKeepLeft && x <= limit) {
       sprite->setPosition(x, rowY(*note));
       if (tag < nextNoteIndex) highestKept = std::max(highestKept, tag);

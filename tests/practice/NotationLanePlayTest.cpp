@@ -129,38 +129,45 @@ TEST_F(NotationLanePlayTest, AChallengeRunWithAMissedNote) {
   EXPECT_TRUE(relay.ends.empty());
 }
 
-// In a challenge the bubble runs on with the lane past its first note's
-// judgement; in practice a seek past the judge line drops it like any note
-// that stands past the line.
+// The bubble stays through its run's judgements until the stop note's: in a
+// challenge it runs on with the lane, in practice it waits on the judge line.
 TEST_F(NotationLanePlayTest, AGlideBubbleStaysUntilItsRunEnds) {
   const std::string start = "<notations><glissando type=\"start\"/></notations>";
   const std::string stop = "<notations><glissando type=\"stop\"/></notations>";
-  startRun(score::song({attributes(1, 0) + score::tempo(120) + note("C", 5, 1, start) + note("G", 5, 1, stop) +
-                        note("C", 6, 1)}),
-           ModePlayChallenge);
-  const auto& notes = lane->getNoteList();
-  int first = -1;
-  int last = -1;
-  for (int i = 0; i < notes.size(); ++i) {
-    if (notes.at(i)->skillPhase == "start" && first < 0) first = i;
-    if (notes.at(i)->skillPhase == "stop") last = i;
-  }
-  ASSERT_GE(first, 0);
-  ASSERT_GT(last, first + 1);
-  for (int index = first; index <= last; ++index) {
-    SCOPED_TRACE(index);
-    for (int f = 0; f < 2000 && songTime() < noteAt(index)->startTime; ++f) harness.step();
-    ASSERT_TRUE(isPending(index));
-    ASSERT_NE(sprite(first), nullptr);
-    if (index != first) {
-      EXPECT_EQ(sprite(index), nullptr);  // inner and stop notes have none
+  for (const ModePlay mode : {ModePlayPractice, ModePlayChallenge}) {
+    SCOPED_TRACE(mode);
+    startRun(score::song({attributes(1, 0) + score::tempo(120) + note("C", 5, 1, start) + note("G", 5, 1, stop) +
+                          note("C", 6, 1)}),
+             mode);
+    const auto& notes = lane->getNoteList();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < notes.size(); ++i) {
+      if (notes.at(i)->skillPhase == "start" && first < 0) first = i;
+      if (notes.at(i)->skillPhase == "stop") last = i;
     }
-    pluck(index);
-    EXPECT_EQ(sprite(first) != nullptr, index != last);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first + 1);
+    for (int index = first; index <= last; ++index) {
+      SCOPED_TRACE(index);
+      for (int f = 0; f < 2000 && songTime() < noteAt(index)->startTime; ++f) harness.step();
+      if (mode == ModePlayPractice) untilWaiting();
+      ASSERT_TRUE(isPending(index));
+      ASSERT_NE(sprite(first), nullptr);
+      if (mode == ModePlayPractice) {
+        EXPECT_LE(sprite(first)->getPositionX(), lane->judgeX());
+      }
+      if (index != first) {
+        EXPECT_EQ(sprite(index), nullptr);  // inner and stop notes have none
+      }
+      pluck(index);
+      EXPECT_EQ(sprite(first) != nullptr, index != last);
+    }
+    EXPECT_EQ(lane->perfectCount, last - first + 1);
+    // The bubble of a judged first note never counts it again as a Miss.
+    harness.step(60);
+    EXPECT_EQ(lane->missCount, 0);
   }
-  EXPECT_EQ(lane->perfectCount, last - first + 1);
-  // The bubble of a judged first note never counts it again as a Miss.
-  EXPECT_EQ(lane->missCount, 0);
 }
 
 TEST_F(NotationLanePlayTest, ReportsThatMoveTheLaneLeaveNothingDangling) {
