@@ -42,12 +42,13 @@ bool isFetchableUrl(const std::string& url) {
 }
 
 HttpClient& HttpClient::instance() {
-  // Lives for the process. At exit the workers are stopped and joined first, so
-  // none of them posts into a queue that is being torn down.
+  // Lives for the process. At exit the transport is stopped and its worker
+  // joined first, so nothing posts into a queue that is being torn down.
   static HttpClient* client = [] {
     auto* made = new HttpClient;
     std::atexit([] {
       if (instance().transport_) instance().transport_->abandonAll();
+      instance().transport_.reset();
     });
     return made;
   }();

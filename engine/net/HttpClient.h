@@ -14,8 +14,10 @@ class HttpRequest;
 // An absolute http:// or https:// URL with a host and no blank or control byte.
 bool isFetchableUrl(const std::string& url);
 
-// Sends GETs, each a transfer of its own, and hands every response back on the
-// engine thread through the director's queue at the next frame, never inside the send.
+// Sends GETs, each a transfer of its own on the transport's bounded workers
+// (libcurl's multi interface on one thread by default), and hands every
+// response back on the engine thread through the director's queue at the
+// next frame, never inside the send.
 class HttpClient {
  public:
   static constexpr int kDefaultConnectTimeout = 30;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,15 @@ LoopbackHttpServer::Reply route(const std::string& path, int port) {
   }
   if (path == "/silent") return {"", true};
   return S::reply(500, "unexpected path");
+}
+
+size_t threadsOfThisProcess() {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
 }
 
 class CurlHttpTransportTest : public ::testing::Test {
@@ -126,6 +136,43 @@ TEST_F(CurlHttpTransportTest, WorkersReportFromTheirThreadAndAbandonedOnesNeverC
   bool probeSent = false;
   for (const std::string& head : server_.heads()) probeSent |= head.find("X-Probe: 1\r\n") != std::string::npos;
   EXPECT_TRUE(probeSent);
+}
+
+// Transfers share one worker, however many wait: a server that never answers
+// holds connections, not threads, and an answer started after them still comes.
+TEST_F(CurlHttpTransportTest, AnyNumberOfTransfersRunOnOneWorker) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<HttpTransferResult> answered;
+  std::atomic<int> silentCalls{0};
+  const size_t before = threadsOfThisProcess();
+  {
+    CurlHttpTransport transport;
+    HttpTransferJob silent;
+    silent.url = server_.url("/silent");
+    // Fewer than the loopback server's backlog, so every one connects at once.
+    for (int i = 0; i < 10; ++i) transport.start(silent, [&](HttpTransferResult) { ++silentCalls; });
+    HttpTransferJob hello;
+    hello.url = server_.url("/hello");
+    transport.start(hello, [&](HttpTransferResult result) {
+      std::lock_guard<std::mutex> lock(mutex);
+      answered = std::move(result);
+      changed.notify_all();
+    });
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered.has_value(); }));
+    }
+    EXPECT_EQ(answered->status, 200);
+    EXPECT_LE(threadsOfThisProcess(), before + 1);
+
+    // Far more than may connect at once: they wait, on the same worker.
+    for (int i = 0; i < 500; ++i) transport.start(silent, [&](HttpTransferResult) { ++silentCalls; });
+    EXPECT_LE(threadsOfThisProcess(), before + 1);
+    transport.abandonAll();
+  }
+  EXPECT_EQ(silentCalls.load(), 0);
+  EXPECT_LE(threadsOfThisProcess(), before);
 }
 
 }  // namespace
