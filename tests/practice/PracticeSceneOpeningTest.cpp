@@ -16,6 +16,7 @@
 #include "engine/render/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Files.h"
 #include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
 #include "music/StavePlayer.h"
@@ -240,6 +241,47 @@ TEST_F(PracticeSceneOpeningTest, LeavingTellsTheHostByFromAndLetsGoOfEverything)
     answer(favourite, R"({"errorCode":0,"song_id":42})");
     EXPECT_TRUE(toasts().empty());
   }
+}
+
+TEST_F(PracticeSceneOpeningTest, LeavingDuringTheDownloadLetsGoOfTheDownloadAndTheSampleWait) {
+  bed_.hostSays("getSoundLoadingProgressAll", engine::JniArg(40));
+  Scene* scene = openById();
+  answer(lookUp(), kSongRecord);
+  ASSERT_EQ(AttachmentEngine::getInstance()->getDelegate(), scene);
+  scene->onSongDetailBack();
+  bed_.step(1);
+  EXPECT_EQ(stack(), 1);
+  EXPECT_EQ(AttachmentEngine::getInstance()->getDelegate(), nullptr);
+  fake_.respond(0, 200, tanvel::testing::practiceSongText());
+  bed_.step(3);
+  EXPECT_TRUE(toasts().empty());
+
+  // Left while waiting for the samples: the wait stops with it.
+  bed_.clearCalls();
+  scene = openById();
+  answer(sent("startGetRequest", Scene::kTagSongInit).at(0), kSongRecord);  // the file is cached now
+  bed_.step(2);
+  ASSERT_FALSE(bed_.calls({"getSoundLoadingProgressAll"}).empty());
+  scene->onSongDetailBack();
+  bed_.step(2);
+  bed_.clearCalls();
+  bed_.step(3);
+  EXPECT_TRUE(bed_.calls({"getSoundLoadingProgressAll"}).empty());
+}
+
+TEST_F(PracticeSceneOpeningTest, WithoutItsPicturesTheSceneStillOpensPlaysAndLeaves) {
+  engine::Files::instance().setSearchPaths({});
+  Scene* scene = openWithPath();
+  EXPECT_EQ(scene->getPauseButton(), nullptr);
+  ASSERT_NE(scene->getSelector(), nullptr);
+  scene->onParagraphSelected(0);
+  bed_.step(240);
+  scene->onParagraphButton(nullptr);
+  EXPECT_NE(scene->getChildByTag(Scene::kPauseTag), nullptr);
+  scene->onTipsPauseExit();
+  scene->onParagraphExit();
+  bed_.step(1);
+  EXPECT_EQ(stack(), 1);
 }
 
 TEST_F(PracticeSceneOpeningTest, ACoveredSceneDoesNotLeaveAndRetakesThePlayerWhenItComesBack) {

@@ -199,6 +199,17 @@ TEST_F(PracticeSceneRunTest, ChallengeModeShowsNoHints) {
   EXPECT_NE(scene_->getStrings()->getChildByTag(TanvelStringsLayer::kTagTip + note->xian), nullptr);
 }
 
+TEST_F(PracticeSceneRunTest, PropsSwitchedOnAtTheSongPageAreOffInPractice) {
+  openWithPath(Scene::kFromChallenge, 1);
+  ChallengeManager* manager = ChallengeManager::getInstance();
+  manager->comboShieldOn = true;
+  manager->comboShieldCount = ChallengeManager::kComboShieldCharges;
+  scene_->onSongDetailExercise();
+  scene_->onParagraphSelected(0);
+  EXPECT_FALSE(manager->comboShieldOn);
+  EXPECT_EQ(manager->comboShieldCount, 0);  // no Great counted as a Perfect
+}
+
 TEST_F(PracticeSceneRunTest, TheAccompanimentToastShowsOnceEver) {
   openWithPath();
   scene_->onParagraphSelected(0);
