@@ -14,39 +14,30 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// A scalar, or the opening of a container; the caller walks the container.
-void writeScalar(Writer& writer, const rapidjson::Value& value) {
+// A scalar; containers are walked by the caller. False when the writer
+// refuses the value (a number that is not finite).
+bool writeScalar(Writer& writer, const rapidjson::Value& value) {
   switch (value.GetType()) {
     case rapidjson::kNullType:
-      writer.Null();
-      return;
+      return writer.Null();
     case rapidjson::kFalseType:
-      writer.Bool(false);
-      return;
+      return writer.Bool(false);
     case rapidjson::kTrueType:
-      writer.Bool(true);
-      return;
+      return writer.Bool(true);
     case rapidjson::kStringType:
-      writer.String(value.GetString(), value.GetStringLength());
-      return;
+      return writer.String(value.GetString(), value.GetStringLength());
     case rapidjson::kNumberType:
       // The same choice of form as the document's own writer makes.
-      if (value.IsDouble()) {
-        writer.Double(value.GetDouble());
-      } else if (value.IsInt()) {
-        writer.Int(value.GetInt());
-      } else if (value.IsUint()) {
-        writer.Uint(value.GetUint());
-      } else if (value.IsInt64()) {
-        writer.Int64(value.GetInt64());
-      } else {
-        writer.Uint64(value.GetUint64());
-      }
-      return;
+      if (value.IsDouble()) return writer.Double(value.GetDouble());
+      if (value.IsInt()) return writer.Int(value.GetInt());
+      if (value.IsUint()) return writer.Uint(value.GetUint());
+      if (value.IsInt64()) return writer.Int64(value.GetInt64());
+      return writer.Uint64(value.GetUint64());
     case rapidjson::kObjectType:
     case rapidjson::kArrayType:
-      return;
+      break;
   }
+  return true;
 }
 
 struct Open {
@@ -66,34 +57,33 @@ std::string compactJsonText(const rapidjson::Value& root) {
   rapidjson::StringBuffer buffer;
   Writer writer(buffer);
   std::vector<Open> open;
+  // Like the document's own writer, the text ends where the writer refuses a value.
+  bool writing = true;
   auto enter = [&](const rapidjson::Value& value) {
-    if (value.IsObject()) {
-      writer.StartObject();
-      open.push_back({&value, 0});
-    } else if (value.IsArray()) {
-      writer.StartArray();
+    if (value.IsObject() || value.IsArray()) {
+      writing = value.IsObject() ? writer.StartObject() : writer.StartArray();
       open.push_back({&value, 0});
     } else {
-      writeScalar(writer, value);
+      writing = writeScalar(writer, value);
     }
   };
   enter(root);
-  while (!open.empty()) {
+  while (writing && !open.empty()) {
     Open& top = open.back();
     const rapidjson::Value& container = *top.container;
     if (container.IsObject()) {
       if (top.next == container.MemberCount()) {
-        writer.EndObject(container.MemberCount());
+        writing = writer.EndObject(container.MemberCount());
         open.pop_back();
         continue;
       }
       const auto member = container.MemberBegin() + top.next;
       ++top.next;
-      writer.Key(member->name.GetString(), member->name.GetStringLength());
+      if (!writer.Key(member->name.GetString(), member->name.GetStringLength())) break;
       enter(member->value);  // may grow `open`: `top` is not used after this
     } else {
       if (top.next == container.Size()) {
-        writer.EndArray(container.Size());
+        writing = writer.EndArray(container.Size());
         open.pop_back();
         continue;
       }

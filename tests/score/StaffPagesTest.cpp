@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "app/MD5.h"
 #include "app/ServiceSettings.h"
@@ -264,6 +268,14 @@ TEST(StaffPagesAnswerTest, TheCompactTextIsTheDocumentsOwn) {
     ASSERT_FALSE(document.HasParseError()) << text;
     EXPECT_EQ(compactJsonText(document), text);
   }
+  // A number that is not finite ends the text where the document's own writer ends it.
+  rapidjson::Document document;
+  document.Parse(R"({"a":[1,2],"b":0,"c":3})");
+  document["b"].SetDouble(std::numeric_limits<double>::infinity());
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  EXPECT_EQ(compactJsonText(document), std::string(buffer.GetString(), buffer.GetSize()));
 }
 
 }  // namespace
