@@ -2,9 +2,13 @@
 // alone, on a large generated score: 2,400 measures on two staves with
 // chords, ties and grace notes. Counters report the reader's time over the
 // bare parse and its peak memory beyond the parsed document over the file
-// size.
+// size. All three keep freed heap pages in the process while they run, so
+// the bare parse (which frees its whole document every time) pays no more
+// page faults than the reader (which holds its model between reads): the
+// pair compares as a pair.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <tinyxml2.h>
 
@@ -112,6 +116,21 @@ void clearModel(MusicXMLParser* parser) {
   parser->measures.clear();
 }
 
+// While it lives, freed memory stays with the process instead of going back
+// to the system at each large free (glibc's trim), and comes back without
+// page faults.
+class HeapKept {
+ public:
+  HeapKept() { mallopt(M_TRIM_THRESHOLD, kNeverTrim); }
+  ~HeapKept() { mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold); }
+  HeapKept(const HeapKept&) = delete;
+  HeapKept& operator=(const HeapKept&) = delete;
+
+ private:
+  static constexpr int kNeverTrim = 1 << 30;
+  static constexpr int kDefaultTrimThreshold = 128 * 1024;
+};
+
 bool parseBare(const std::string& path) {
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
   return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS;
@@ -119,6 +138,7 @@ bool parseBare(const std::string& path) {
 
 void BM_TinyXml2ParseOnly(benchmark::State& state) {
   const Score& s = score();
+  const HeapKept kept;
   for (auto _ : state) benchmark::DoNotOptimize(parseBare(s.path));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size));
 }
@@ -126,6 +146,7 @@ BENCHMARK(BM_TinyXml2ParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_MusicXMLReaderWhole(benchmark::State& state) {
   const Score& s = score();
+  const HeapKept kept;
   MusicXMLParser* parser = MusicXMLParser::getInstance();
   for (auto _ : state) benchmark::DoNotOptimize(parser->parseNotesFromMusicXML(kFileName, 0));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size));
@@ -138,6 +159,7 @@ BENCHMARK(BM_MusicXMLReaderWhole)->Unit(benchmark::kMillisecond);
 // the ratios as counters.
 void BM_MusicXMLReaderOverParse(benchmark::State& state) {
   const Score& s = score();
+  const HeapKept kept;
   MusicXMLParser* parser = MusicXMLParser::getInstance();
   using Clock = std::chrono::steady_clock;
   double parseSeconds = 0;
