@@ -133,6 +133,7 @@ TEST_F(StaffPagesTest, AMissingOrCorruptPageFailsThePaneAndATouchReloadsEveryPag
       {"truncated PNG", 200, picture("truncated_data.png"), ".png"},
       {"truncated JPEG", 200, picture("truncated.jpg"), ".jpg"},
       {"not a picture", 200, "<html>gone</html>", ".png"},
+      {"another format", 200, picture("gif.png"), ".png"},
   };
   int rounds = 0;
   for (const Case& c : cases) {
@@ -258,6 +259,12 @@ TEST_F(StaffPagesTest, UnderTheSegmentDefaultThePracticeButtonIsHidden) {
   bed.hostSays("getSongConfDefault", engine::JniArg("segment"));
   open();
   EXPECT_FALSE(pane()->getPracticeButton()->isVisible());
+}
+
+TEST(StaffPagesAnswerTest, OnlyTheIdsNumberReachesTheQuery) {
+  for (const char* id : {"7", "7&x=y", "7#top", "007", " 7?a"}) {
+    EXPECT_EQ(staffPagesUrl(id), ServiceSettings::baseAddress() + "/song/pu?puId=7") << id;
+  }
 }
 
 TEST(StaffPagesAnswerTest, TheCompactTextIsTheDocumentsOwn) {
