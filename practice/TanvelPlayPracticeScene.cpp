@@ -160,6 +160,7 @@ bool TanvelPlayPracticeScene::init() {
 
 void TanvelPlayPracticeScene::onEnter() {
   engine::Layer::onEnter();
+  engine::log("scene: TanvelPlayPracticeScene enters");
   if (!hasEntered_) {
     hasEntered_ = true;
     // A failure while the scene was made: it leaves now that it is on top.
