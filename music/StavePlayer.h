@@ -67,6 +67,7 @@ class StavePlayer : public engine::Node {
   void setPreDetectBeat(float beat);
   // Clock seconds per real second.
   void setRatioSpeed(float ratio);
+  float getRatioSpeed() const { return ratioSpeed_; }
 
   float getCurTime() const { return curTime_; }
   float getTotalTime() const { return segmentEnd_ + preTimeS_; }

@@ -55,6 +55,9 @@ class TipsChallengeFail : public engine::Layer {
   virtual void onTipsChallengeFailExit(engine::Ref* sender);
 
   engine::Node* getCard() const { return card; }
+  int getProgress() const { return progress; }
+  int getReviveCost() const { return reviveCost; }
+  int getScore() const { return score; }
   float getCardHeight() const { return cardHeight; }
   // The buttons; null when absent.
   engine::Node* getCloseButton() const { return closeButton; }

@@ -58,6 +58,10 @@ class TipsScoreChallenge : public engine::Layer, public ChallengeStartTipsLayerD
   void clearChallengeStartTips();
 
   engine::Node* getCard() const { return card; }
+  int getStars() const { return stars; }
+  int getRank() const { return rank; }
+  int getImproveRank() const { return improveRank; }
+  bool isNewRecord() const { return newRecord; }
   // The buttons; null when a picture is missing.
   engine::Node* getRestartButton() const { return restartButton; }
   engine::Node* getConfirmButton() const { return confirmButton; }
