@@ -126,7 +126,7 @@ void TanvelHomeShell::onEnter() {
   engine::TextureCache::instance().removeUnusedTextures();
   if (!host()->getIsConfigSynced()) host()->startConfigSynced();
   registerAsActiveHome();
-  askAgainForPendingAttachment();
+  download.askAgainIfOwed(this, className());
   settingsEnd.entered([this] { settingsPageClosed(); });
 }
 

@@ -14,6 +14,7 @@
 #include "engine/events/Event.h"
 #include "engine/scene/Layer.h"
 #include "home/DataSystemAdsHome.h"
+#include "home/HomeSongDownload.h"
 #include "home/SettingsEndWatch.h"
 #include "score/MusicPlayDelegate.h"
 
@@ -121,18 +122,14 @@ class TanvelHomeShell : public engine::Layer,
   void showLoading();
   void isSoundsTanvelSubsequentLoaded(float dt);
   void isSkillLoaded(float dt);
-  const std::string& getXmlPath() const { return xmlPath; }
-  const std::string& getXmlFileName() const { return xmlFileName; }
+  const std::string& getXmlPath() const { return download.path(); }
+  const std::string& getXmlFileName() const { return download.fileName(); }
   // Between getAttachmend and the outcome that reaches this home.
-  bool isAwaitingAttachment() const { return awaitingAttachment; }
+  bool isAwaitingAttachment() const { return download.isOwed(); }
 
   // The hand-over's rules.
-  // "tanvel_" + audio id + ".xml".
-  static std::string xmlFileNameFor(const std::string& audioId);
   // The loading box's title while the technique samples load.
   static std::string skillLoadingText(int percent);
-  // The host's default "segment", or the song's own marker, opens practice.
-  static bool opensPractice(const std::string& songConfDefault, const std::string& segment);
   // The practice scene's "from": 1 for a course song (course id above 0), else 0.
   static int practiceFrom(const std::string& boutiqueCourseId);
 
@@ -207,10 +204,7 @@ class TanvelHomeShell : public engine::Layer,
 
   engine::RefVector<DataSystemAdsHome> adList;
   SongSelection songSelection;
-  std::string xmlPath;
-  std::string xmlFileName;
-  std::string xmlAudioId;
-  bool awaitingAttachment = false;
+  HomeSongDownload download;
   std::string tipsTitle;
   std::string tipsLink;
   bool guideLoaded = false;
@@ -232,12 +226,6 @@ class TanvelHomeShell : public engine::Layer,
  private:
   void addListeners();
   SettingsEndWatch settingsEnd;
-  // Tells the host that the chosen song ended without opening.
-  void sendSongEndNotice();
-  // Entering while the download is still owed: another scene may have taken
-  // the attachment engine meanwhile, so the home asks again (a file that has
-  // arrived is reported at once).
-  void askAgainForPendingAttachment();
   void fillAdList();
   void buildMainPop();
 };

@@ -12,6 +12,7 @@
 #include "engine/base/Value.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "home/HomeSongDownload.h"
 #include "home/TanvelHomeShell.h"
 #include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
@@ -20,13 +21,9 @@
 
 namespace {
 
-constexpr const char* kXmlPrefix = "tanvel_";
-constexpr const char* kXmlSuffix = ".xml";
 constexpr const char* kSkillLoadingFormat = "请稍后，高级技法加载中 %d%%";
 constexpr const char* kSkillLoadedToast = "高级技法加载完成，请尽情演奏吧~";
 constexpr const char* kDownloadFailedToast = "歌曲加载失败";
-constexpr const char* kUnreadableToast = "歌曲加载失败，请尝试其他曲目";
-constexpr const char* kSegmentDefault = "segment";
 constexpr int kSamplesLoadedPercent = 100;
 
 PlatformUtils* host() { return PlatformUtils::getInstance(); }
@@ -41,22 +38,13 @@ void showSampleProgress(engine::Node* home, int percent) {
 
 }  // namespace
 
-std::string TanvelHomeShell::xmlFileNameFor(const std::string& audioId) { return kXmlPrefix + audioId + kXmlSuffix; }
-
 std::string TanvelHomeShell::skillLoadingText(int percent) {
   char text[96];
   std::snprintf(text, sizeof text, kSkillLoadingFormat, percent);
   return text;
 }
 
-bool TanvelHomeShell::opensPractice(const std::string& songConfDefault, const std::string& segment) {
-  return songConfDefault == kSegmentDefault || segment == CategorySong::kPrivateScoreSegment;
-}
-
-int TanvelHomeShell::practiceFrom(const std::string& boutiqueCourseId) {
-  return engine::leadingInt(boutiqueCourseId) > 0 ? TanvelPlayPracticeScene::kFromCourse
-                                                  : TanvelPlayPracticeScene::kFromSongLib;
-}
+int TanvelHomeShell::practiceFrom(const std::string& boutiqueCourseId) { return practiceFromCourseId(boutiqueCourseId); }
 
 void TanvelHomeShell::showLoading() {
   removeChildByTag(kLoadingBoxTag, true);
@@ -75,45 +63,21 @@ void TanvelHomeShell::getAttachmend(const std::string& audioId) {
     unschedule(&TanvelHomeShell::isSoundsTanvelSubsequentLoaded);
   }
   showLoading();
-  xmlFileName = xmlFileNameFor(audioId);
-  xmlAudioId = audioId;
-  awaitingAttachment = true;
-  engine::log("%s: fetching %s", className(), xmlFileName.c_str());
-  AttachmentEngine* attachments = AttachmentEngine::getInstance();
-  attachments->setDelegate(this);
-  // An unsafe id fails here at once, and so does a cached file succeed.
-  attachments->getAttachment(audioId, xmlFileName);
-}
-
-void TanvelHomeShell::askAgainForPendingAttachment() {
-  if (!awaitingAttachment) return;
-  engine::log("%s: still waiting for %s; asking again", className(), xmlFileName.c_str());
-  AttachmentEngine* attachments = AttachmentEngine::getInstance();
-  attachments->setDelegate(this);
-  attachments->getAttachment(xmlAudioId, xmlFileName);
+  download.request(this, audioId, className());
 }
 
 void TanvelHomeShell::onAttachmentSuccess(const std::string& fileName) {
-  // A download asked for by an earlier selection: this one is still coming.
-  if (fileName != xmlFileName && fileName != AttachmentEngine::jpegFileName(xmlFileName)) {
-    engine::log("%s: %s is not the file asked for (%s); ignored", className(), fileName.c_str(),
-                xmlFileName.c_str());
-    return;
-  }
-  AttachmentEngine::getInstance()->removeDelegate(this);
-  awaitingAttachment = false;
-  xmlPath = fileName;
+  if (!download.accept(this, fileName, className())) return;
   engine::log("%s: %s is here; waiting for the technique samples", className(), fileName.c_str());
   schedule(&TanvelHomeShell::isSoundsTanvelSubsequentLoaded);
 }
 
 void TanvelHomeShell::onAttachmentFailed() {
-  AttachmentEngine::getInstance()->removeDelegate(this);
-  awaitingAttachment = false;
+  download.failed(this);
   removeChildByTag(kLoadingBoxTag, true);
-  engine::log("%s: %s could not be downloaded", className(), xmlFileName.c_str());
+  engine::log("%s: %s could not be downloaded", className(), download.fileName().c_str());
   host()->showToast(kDownloadFailedToast);
-  sendSongEndNotice();
+  sendSongEndNotice(songSelection);
 }
 
 void TanvelHomeShell::isSoundsTanvelSubsequentLoaded(float /*dt*/) {
@@ -124,47 +88,25 @@ void TanvelHomeShell::isSoundsTanvelSubsequentLoaded(float /*dt*/) {
   }
   unschedule(&TanvelHomeShell::isSoundsTanvelSubsequentLoaded);
   removeChildByTag(kLoadingBoxTag, true);
-  const SongSelection& s = songSelection;
-  // One reference, given back to the pool: the practice scene retains the
-  // song and the score view copies it, so no path has to release it.
-  auto* song = new CategorySong(s.name, s.digital_audio, s.video_link, s.segment, std::to_string(s.pu_id),
-                                std::to_string(s.idSong), std::to_string(s.boutiqueCourseId), s.favorite,
-                                s.version_code, s.challenge, s.difficulty);
-  song->autorelease();
-  onSongSelected(song, s.mode, xmlPath);
+  onSongSelected(songFromSelection(songSelection), songSelection.mode, download.path());
 }
 
 void TanvelHomeShell::onSongSelected(CategorySong* song, int /*mode*/, const std::string& path) {
   if (!song) return;
-  MusicXMLParser* parser = MusicXMLParser::getInstance();
-  // Checked first; an unreadable file is deleted by the check itself.
-  if (parser->isXMLAvailable(path)) {
-    if (opensPractice(host()->getSongConfDefault(), song->segment)) {
+  switch (songOpeningFor(*song, path, host()->getSongConfDefault())) {
+    case SongOpening::Practice:
       engine::log("%s: \"%s\" opens in practice", className(), song->name.c_str());
       engine::Director::instance().pushScene(
           TanvelPlayPracticeScene::createScene(song, path, practiceFrom(song->boutiqueCourseId)));
       return;
-    }
-    // The score view shows what the reader holds, so the song is read
-    // before the view opens: otherwise it would show the song read last.
-    if (parser->parseNotesFromMusicXML(path, song->version_code)) {
+    case SongOpening::ScoreView:
       engine::log("%s: \"%s\" opens in the score view, %ld notes", className(), song->name.c_str(),
-                  static_cast<long>(parser->notes.size()));
+                  static_cast<long>(MusicXMLParser::getInstance()->notes.size()));
       engine::Director::instance().pushScene(TanvelStaffScene::createScene(song));
       return;
-    }
-  }
-  engine::log("%s: %s is not a readable song", className(), path.c_str());
-  host()->showToast(kUnreadableToast);
-  AttachmentEngine::getInstance()->removeAttachment(path);
-  sendSongEndNotice();
-}
-
-void TanvelHomeShell::sendSongEndNotice() {
-  if (songSelection.boutiqueCourseId >= 1) {
-    host()->onBoutiqueCourseEnd();
-  } else {
-    host()->onSongLibPlayEnd();
+    case SongOpening::Unreadable:
+      reportUnreadableSong(songSelection, path);
+      return;
   }
 }
 
