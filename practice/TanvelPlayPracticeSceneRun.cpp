@@ -14,6 +14,7 @@
 #include "music/MusicXMLParser.h"
 #include "music/TanvelStringsLayer.h"
 #include "practice/PracticeResult.h"
+#include "practice/PracticeShare.h"
 #include "practice/ScoreText.h"
 #include "practice/TanvelMoveNotationLayer.h"
 #include "practice/TanvelPlayPracticeScene.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr const char* kRightHandToast = "伴奏将自动播放";
 constexpr const char* kSongLoadFailedToast = "歌曲加载失败，请检查网络";
-constexpr const char* kShareTitle = "十分钟上手古筝演奏就在Tanvel APP";
-constexpr const char* kSharePicturePath = "/attachment?id=4063833";
 // The mark on a string after a tap that matched no note.
 constexpr float kUnmatchedMarkSeconds = 0.3f;
 
@@ -235,9 +234,7 @@ void TanvelPlayPracticeScene::onTipsScorePracticeExit() {
 
 void TanvelPlayPracticeScene::onTipsScorePracticeShare() {
   if (!song_) return;
-  host()->transToShareApp(ServiceSettings::downloadPageAddress(), "",
-                          practiceShareText(song_->name, curParagraph_, paragraphCount_), kShareTitle,
-                          ServiceSettings::baseAddress() + kSharePicturePath);
+  sharePracticeResult(song_->name, curParagraph_, paragraphCount_);
 }
 
 bool TanvelPlayPracticeScene::isPracticeResultVisible() const {

@@ -183,16 +183,7 @@ void TanvelStaffScene::onEnter() {
   engine::log("scene: TanvelStaffScene enters");
   isStarted_ = true;
 
-  // The screen, replacing what an earlier entry built.
-  for (int tag : {kInstrumentTag, StaffViewLayer::kTag, kBarTag}) removeChildByTag(tag);
-  staffView_ = nullptr;
-  playButton_ = nullptr;
-  engine::Layer* instrument = engine::Layer::create();
-  instrument->setPosition(0, 0);
-  addChild(instrument, 0, kInstrumentTag);
-  addTanvel();
-  changeUI();
-  initMenu();
+  buildScreen();
 
   notes_ = MusicXMLParser::getInstance()->getNotesOfPara(INT_MAX);
   if (notes_.empty()) {
@@ -217,6 +208,18 @@ void TanvelStaffScene::onEnter() {
   tips->addUI();
   tips->setDelegate(this);
   addChild(tips, StaffTipsLayer::kZOrder);
+}
+
+void TanvelStaffScene::buildScreen() {
+  for (int tag : {kInstrumentTag, StaffViewLayer::kTag, kBarTag}) removeChildByTag(tag);
+  staffView_ = nullptr;
+  playButton_ = nullptr;
+  engine::Layer* instrument = engine::Layer::create();
+  instrument->setPosition(0, 0);
+  addChild(instrument, 0, kInstrumentTag);
+  addTanvel();
+  changeUI();
+  initMenu();
 }
 
 void TanvelStaffScene::startDemonstration() {
@@ -442,8 +445,12 @@ void TanvelStaffScene::onStaffViewBtn(int tag) {
   if (tag != StaffViewLayer::kPracticeTag || !song_) return;
   if (isPlaying_) onPlayButton();
   host().cancelSimpleRecommendPW();
-  engine::Director::instance().pushScene(TanvelPlayPracticeScene::createScene(song_, "", kPracticeFromStaff));
+  engine::Director::instance().pushScene(makePracticeScene());
   host().onUmengEvent("SongsExercise", "");
+}
+
+engine::Scene* TanvelStaffScene::makePracticeScene() {
+  return TanvelPlayPracticeScene::createScene(song_, "", kPracticeFromStaff);
 }
 
 // ---------------------------------------------------------------- the service

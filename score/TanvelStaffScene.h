@@ -93,10 +93,11 @@ class TanvelStaffScene : public engine::Layer,
   // The demonstration.
   void onTimer(float dt);
   void pitchTick(float dt);
-  void notesAutoPlay(const engine::RefVector<SongBook>& group);
-  void playSoundOfXian(SongBook* note);
+  virtual void notesAutoPlay(const engine::RefVector<SongBook>& group);
+  virtual void playSoundOfXian(SongBook* note);
   void yinjieAction(int index, int midi);
-  void resetTips();
+  // Every string back to its rest state.
+  virtual void resetTips();
   void setXianWithTag(int tag, bool on);
   void changeSoundXishu();
   void yinjieWithSound();
@@ -122,11 +123,20 @@ class TanvelStaffScene : public engine::Layer,
   // Tests only: the string tables and the open-string entries as at process start.
   static void resetTablesForTests();
 
- private:
+ protected:
+  // The magic score view shares everything but its screen, what a struck
+  // group shows and the practice scene it opens: those are the hooks below.
   TanvelStaffScene() = default;
   static bool isString(int s) { return s >= 0 && s < kStaffStringCount; }
+  // Entry i of the semitone ratio table, clamped to the table.
+  static float ratioAt(int entry);
 
-  // The screen.
+  // The screen, replacing what an earlier entry built.
+  virtual void buildScreen();
+  // The practice scene the pane's practice button pushes.
+  virtual engine::Scene* makePracticeScene();
+  // The voice of a struck note, `offset` semitones above its open string.
+  void soundNote(SongBook* note, int offset);
   void changeUI();
   void addTanvel();
   void initMenu();

@@ -43,14 +43,14 @@ ModeType modeOf(const SongBook* note) { return note && note->measure ? note->mea
 // A note read without a measure plays in the reader's default key.
 int fifthsOf(const SongBook* note) { return note && note->measure ? note->measure->fifths : SongMeasure().fifths; }
 
-float ratioAt(int entry) {
-  const std::array<float, 25>& ratios = TanvelStringsLayer::semitoneRatios();
-  return ratios[static_cast<size_t>(std::clamp(entry, 0, static_cast<int>(ratios.size()) - 1))];
-}
-
 PlatformUtils& host() { return *PlatformUtils::getInstance(); }
 
 }  // namespace
+
+float TanvelStaffScene::ratioAt(int entry) {
+  const std::array<float, 25>& ratios = TanvelStringsLayer::semitoneRatios();
+  return ratios[static_cast<size_t>(std::clamp(entry, 0, static_cast<int>(ratios.size()) - 1))];
+}
 
 const std::string& TanvelStaffScene::getNoteLabelName(int entry) const {
   static const std::string none;
@@ -231,7 +231,12 @@ void TanvelStaffScene::playSoundOfXian(SongBook* note) {
   stringPressed_[i] = pressed;
   stringPitchRatio_[i] = ratioAt(stringPitchIndex_[i] + (pressed ? offset : 0));
   yinjieAction(pressed ? s + kStaffStringCount : s, note->note);
+  soundNote(note, offset);
+}
 
+void TanvelStaffScene::soundNote(SongBook* note, int offset) {
+  const int s = note->xian;
+  const size_t i = static_cast<size_t>(s);
   TanvelAudioEngine* voices = TanvelAudioEngine::getInstance();
   const float r = stringPitchRatio_[i];
   const float v = note->volume;
