@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "magic/MagicPlayDelegate.h"
 #include "score/TanvelStaffScene.h"
 
 class CategorySong;
@@ -14,14 +15,6 @@ class Node;
 class Scene;
 class Sprite;
 }  // namespace engine
-
-// The magic score view's notice that it has closed. The magic home
-// implements it (with nothing to do); no scene calls it.
-class MagicPlayDelegate {
- public:
-  virtual ~MagicPlayDelegate() = default;
-  virtual void musicPlayComplete() = 0;
-};
 
 // The score view of the magic mode: the staff page pane, the bar and the
 // self-playing demonstration of the classic score view, with the ink surface
