@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <memory>
+
 #include "app/HostCallbacks.h"
+#include "app/PFHTTPRequest.h"
 #include "app/PlatformUtils.h"
 #include "engine/jni/JniBridge.h"
 #include "engine/jni/JniShim.h"
@@ -177,6 +180,26 @@ RecordingSink& recorder() {
 
 engine::JniBridge& bridge() { return engine::JniBridge::instance(); }
 
+// One live request of the library's request layer and what its answer did.
+class OutcomeDelegate : public PFHTTPRequestDelegate {
+ public:
+  void pfRequestDidFinished(PFHTTPRequestImpl*, const rapidjson::Document& document, const std::string&) override {
+    outcome = document.IsArray() ? "finished array" : "finished other";
+  }
+  void pfRequestDidFailed(PFHTTPRequestImpl*, const std::string&) override { outcome = "failed"; }
+  std::string outcome = "none";
+};
+
+OutcomeDelegate& outcomeDelegate() {
+  static OutcomeDelegate delegate;
+  return delegate;
+}
+
+std::unique_ptr<PFHTTPRequest>& liveRequest() {
+  static std::unique_ptr<PFHTTPRequest> request;
+  return request;
+}
+
 }  // namespace
 
 extern "C" {
@@ -335,6 +358,24 @@ JNIEXPORT jobjectArray JNICALL Java_tanvel_jvmtest_JvmHostTest_takeCallbacks(JNI
   jobjectArray array = toJavaArray(env, recorder().records);
   recorder().records.clear();
   return array;
+}
+
+// Starts a GET through the request layer; returns its handle and host id.
+JNIEXPORT jlongArray JNICALL Java_tanvel_jvmtest_JvmHostTest_openRequest(JNIEnv* env, jclass, jstring url) {
+  outcomeDelegate().outcome = "none";
+  liveRequest() = std::make_unique<PFHTTPRequest>(&outcomeDelegate(), "TAG_DEPTH");
+  liveRequest()->startGetRequest(engine::jni::toUtf8(env, url), true);
+  auto* impl = static_cast<PFHTTPRequestImplAndroid*>(liveRequest()->getImpl());
+  const jlong ids[] = {impl->getHandle(), impl->getHostRequestId()};
+  jlongArray array = env->NewLongArray(2);
+  env->SetLongArrayRegion(array, 0, 2, ids);
+  return array;
+}
+
+// What the answer did, and the request closed.
+JNIEXPORT jstring JNICALL Java_tanvel_jvmtest_JvmHostTest_closeRequest(JNIEnv* env, jclass) {
+  liveRequest().reset();
+  return env->NewStringUTF(outcomeDelegate().outcome.c_str());
 }
 
 }  // extern "C"

@@ -36,6 +36,8 @@ public final class JvmHostTest {
     static native int manyCalls(int count);
     static native void recordCallbacks();
     static native String[] takeCallbacks();
+    static native long[] openRequest(String url);
+    static native String closeRequest();
 
     /** The methods the reduced JniHelper leaves out. */
     static final List<String> REDUCED_AWAY = Arrays.asList(
@@ -344,6 +346,20 @@ public final class JvmHostTest {
                 host.set("service.http", "false");
                 host.set("service.base", "http://127.0.0.1:18080");
             }
+        });
+
+        check("a service answer nested 17,000 deep reaches its request as a failure or an array", () -> {
+            String url = "http://127.0.0.1:18080/song/challenge/summary?instrument=32";
+            String open = "[".repeat(17000);
+            for (String body : List.of(open, open + "]".repeat(17000))) {
+                long[] ids = openRequest(url);
+                NativeHelper.onRequestSuccess(ids[0], ids[1], url, "TAG_DEPTH", body, false);
+                expectEqual(body.endsWith("]") ? "finished array" : "failed", closeRequest(), "outcome");
+            }
+            // The host's own answers to these starts find no request any more.
+            recordCallbacks();
+            host.deliverDue();
+            takeCallbacks();
         });
     }
 
