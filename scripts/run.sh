@@ -4,7 +4,8 @@
 # frames at 60 Hz and prints every host call the library makes.
 #   BUILD_DIR  build folder (default: build)
 #   any argument goes to the desktop host, e.g. --seconds 10, --script file,
-#   --event "30 touch began 1:540:960", --props file, --quiet
+#   --event "30 touch began 1:540:960", --props file, --quiet; a --props or
+#   --script given here replaces the default one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,9 +13,18 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -DTANVEL_BUILD_TESTS=OFF -DTANVEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
+# The host reads every --script it is given, so the default run's script
+# (and its settings) go only when the arguments name no other.
+props=(--props host/desktop.properties)
+script=(--script host/demo.script)
+for arg in "$@"; do
+  case "$arg" in
+    --props) props=() ;;
+    --script) script=() ;;
+  esac
+done
 exec java -cp "$BUILD_DIR/host/tanvel-host.jar" tanvel.host.Main \
   --lib "$BUILD_DIR/app/libtanvel.so" \
   --assets "$BUILD_DIR/assets" \
-  --props host/desktop.properties \
-  --script host/demo.script \
+  "${props[@]}" "${script[@]}" \
   --seconds 52 "$@"
