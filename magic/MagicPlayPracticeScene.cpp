@@ -159,8 +159,8 @@ void MagicPlayPracticeScene::initWithSong(CategorySong* song, const std::string&
   int noteCount = 0;
   for (const SongBook* note : parser->notes) noteCount += note->note > 0 ? 1 : 0;
   paragraphCount_ = static_cast<int>(parser->paragraphs.size());
-  engine::log("MagicPlayPracticeScene: \"%s\" from \"%s\": %d sounding notes, %d segments, from %d", song_->name.c_str(),
-              xmlPath_.c_str(), noteCount, paragraphCount_, from_);
+  engine::log("MagicPlayPracticeScene: \"%s\" from \"%s\": %d sounding notes, %d segments, from %d",
+              song_->name.c_str(), xmlPath_.c_str(), noteCount, paragraphCount_, from_);
   // Without a note to strike (rests only, or nothing) a run has nothing to wait for.
   if (!read || noteCount == 0 || paragraphCount_ == 0) {
     failToOpen(kSongLoadFailedToast);
@@ -244,7 +244,8 @@ void MagicPlayPracticeScene::startPractice() {
 
 void MagicPlayPracticeScene::startCountDown(int tag) {
   removeChildByTag(tag, true);
-  ChallengeCountDownLayer* countDown = ChallengeCountDownLayer::createLayer(this, ChallengeCountDownLayer::kSeconds, tag);
+  ChallengeCountDownLayer* countDown =
+      ChallengeCountDownLayer::createLayer(this, ChallengeCountDownLayer::kSeconds, tag);
   if (!countDown) return;
   addChild(countDown, tag, tag);
   countDown->startCountDown();

@@ -232,6 +232,10 @@ TEST_F(MagicPracticeSceneTest, ThePauseMenuSilencesAndHoldsTheRunThenResumesRest
   const float held = player()->getCurTime();
   bed_.step(30);
   EXPECT_FLOAT_EQ(player()->getCurTime(), held);
+  bed_.harness.backKey();  // the dialog's and the scene's are nobody's
+  bed_.step(1);
+  EXPECT_EQ(stack(), 2);
+  EXPECT_NE(magic_->getChildByTag(Scene::kPauseTag), nullptr);
 
   magic_->onTipsPauseResume();
   EXPECT_TRUE(hasChild(ChallengeCountDownLayer::kResumeTag));
@@ -265,6 +269,9 @@ TEST_F(MagicPracticeSceneTest, TheResultCardRestartsGoesOnToTheNextSegmentShares
   startSegment(0);
   playThrough();
   ASSERT_NE(magic_->getPracticeResult(), nullptr);
+  bed_.harness.backKey();
+  bed_.step(1);
+  EXPECT_EQ(stack(), 2);
 
   bed_.clearCalls();
   magic_->onTipsScorePracticeShare();
