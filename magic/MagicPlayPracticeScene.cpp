@@ -133,6 +133,7 @@ bool MagicPlayPracticeScene::init() {
 
 void MagicPlayPracticeScene::onEnter() {
   engine::Layer::onEnter();
+  engine::log("scene: MagicPlayPracticeScene enters");
   if (!hasEntered_) {
     hasEntered_ = true;
     // A failure while the scene was made: it leaves now that it is on top.

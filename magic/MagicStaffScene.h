@@ -71,6 +71,7 @@ class MagicStaffScene : public TanvelStaffScene {
 
   void buildScreen() override;
   engine::Scene* makePracticeScene() override;
+  const char* logName() const override { return "MagicStaffScene"; }
 
  private:
   engine::Size window() const;

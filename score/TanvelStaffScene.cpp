@@ -180,7 +180,7 @@ void TanvelStaffScene::onKeyReleased(engine::KeyCode key, engine::Event*) {
 
 void TanvelStaffScene::onEnter() {
   engine::Layer::onEnter();
-  engine::log("scene: TanvelStaffScene enters");
+  engine::log("scene: %s enters", logName());
   isStarted_ = true;
 
   buildScreen();

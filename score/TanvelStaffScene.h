@@ -135,6 +135,8 @@ class TanvelStaffScene : public engine::Layer,
   virtual void buildScreen();
   // The practice scene the pane's practice button pushes.
   virtual engine::Scene* makePracticeScene();
+  // The class name the log's entry line gives.
+  virtual const char* logName() const { return "TanvelStaffScene"; }
   // The voice of a struck note, `offset` semitones above its open string.
   void soundNote(SongBook* note, int offset);
   void changeUI();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -129,6 +130,27 @@ TEST_F(MagicStaffSceneTest, NotesSoundInTheSongsKeyWithTheirPresses) {
   // Two above: ratio[13 + 2]; three above sounds the open string, as does the open note.
   EXPECT_EQ(takeVoices(), (Lines{"playSimple(7, 1.18921, 1, false)", "playSimple(7, 1.05946, 1, false)",
                                  "playSimple(7, 1.05946, 1, false)"}));
+}
+
+// Tremolo voices come from the bank after the 21 plain samples.
+TEST_F(MagicStaffSceneTest, ASecondFingerShakeFadesTheFirstAndEveryShakeEndsOnTimeEvenPaused) {
+  ReaderSong song({{54, 7, 0.0f, 0.5f, "Finger shake"}, {54, 7, 0.5f, 1.0f, "Finger shake"}, {50, 5, 3.0f, 3.5f}});
+  ASSERT_NE(openMagic(), nullptr);
+  tick();
+  EXPECT_EQ(takeVoices(), Lines{"playSimple(28, 1, 1, true)"});
+  EXPECT_TRUE(magic()->isStringShaking(7));
+  // A long frame across the boundary: the second tremolo starts before the
+  // shake clock has seen the first one end, which is faded out first.
+  ASSERT_TRUE(tickUntil([&] { return magic()->getPlayTime() > 0.45f; }));
+  tick(1, 0.05f);
+  EXPECT_EQ(takeVoices(), Lines{"playSimple(28, 1, 1, true)"});
+  magic()->onPlayButton();
+  tick(40);
+  EXPECT_FALSE(magic()->isStringShaking(7));
+  tick(60);  // the voice engine's fades run out
+  const Lines stops = bed.calls({"stopSound"});
+  EXPECT_NE(std::find(stops.begin(), stops.end(), "stopSound(1)"), stops.end());
+  EXPECT_NE(std::find(stops.begin(), stops.end(), "stopSound(2)"), stops.end());
 }
 
 TEST_F(MagicStaffSceneTest, GlowsLieOnTheirStringsLineRightOfTheBridgeLine) {
