@@ -277,7 +277,22 @@ TEST_F(MagicHomeTest, ThePoemsOfTheGroupDrawnAtTheStartRiseOneAfterAnother) {
     order.push_back(poemShown()[0]);
   }
   EXPECT_EQ(order, (std::vector<int>{4, 5, 3, 4}));
-  EXPECT_NE(home_->getPainting(), nullptr) << "a poem tagged 10 would never be taken for the painting";
+}
+
+TEST_F(MagicHomeTest, APoemTaggedLikeThePaintingLeavesThePaintingToTheRipples) {
+  engine::Random::instance().script({0, 0});  // group 0: nineteen poems
+  show();
+  bed().step(7 * 300 + 60);  // the eighth poem, tag 10, fully shown
+  engine::Node* poem = nullptr;
+  for (engine::Node* child : home_->getChildren()) {
+    if (child->getLocalZOrder() == TanvelScene_Magic::kZPoem) poem = child;
+  }
+  ASSERT_NE(poem, nullptr);
+  EXPECT_EQ(poem->getTag(), TanvelScene_Magic::kTagPainting);
+  const uint8_t poemOpacity = poem->getOpacity();
+  bed().harness.tap(600, stringY(12));
+  EXPECT_EQ(home_->getPainting()->getOpacity(), 15);
+  EXPECT_EQ(poem->getOpacity(), poemOpacity);
 }
 
 TEST_F(MagicHomeTest, TheMenuColumnOpensTheHostsPagesAndTheBackKeyClosesOnASecondPress) {
@@ -524,6 +539,11 @@ TEST_F(MagicHomeTest, TheLatestSelectionWinsAndAHomeGoneWhileItWaitsHearsNothing
   EXPECT_EQ(AttachmentEngine::getInstance()->getDelegate(), nullptr);
   fake_.respond(fake_.requestCount() - 1, 200, engine::Files::instance().getStringFromFile(kScore));
   bed().step(2);
+  EXPECT_EQ(engine::Director::instance().getSceneStackSize(), 1);
+  // Nor does the next settings close reach the magic home that is gone.
+  closeSettings();
+  bed().step(2);
+  EXPECT_NE(runningHome<TanvelScene_iPhone>(), nullptr);
   EXPECT_EQ(engine::Director::instance().getSceneStackSize(), 1);
 }
 
