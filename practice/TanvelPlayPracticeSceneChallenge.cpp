@@ -7,6 +7,7 @@
 #include "app/PlatformUtils.h"
 #include "app/ServiceSettings.h"
 #include "challenge/ChallengeResultRankLayer.h"
+#include "challenge/RankChallengeBook.h"
 #include "challenge/ChallengeTaskRewardPopLayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
@@ -172,6 +173,8 @@ void TanvelPlayPracticeScene::startChallengeSuc() {
 
   curParagraph_ = paragraphCount_;
   player()->setPara(curParagraph_);
+  engine::log("TanvelPlayPracticeScene: challenge run %d of the whole song, %ld notes, speed %.2f",
+              manager->challengeId, static_cast<long>(player()->getNotesSong().size()), player()->getRatioSpeed());
   lane_->clearAllNotes();
   player()->setPreDetectBeat(lane_->getPreDetectBeat());
   startPractice();
@@ -233,6 +236,8 @@ void TanvelPlayPracticeScene::showChallengeSucPop(bool newRecord, int improveRan
       accuracyTextFor(lane.perfectCount, lane.greatCount, lane.goodCount, lane.missCount),
       std::to_string(lane.maxCombo), newRecord, improveRank, rank);
   if (card) addChild(card, kChallengeResultTag, kChallengeResultTag);
+  engine::log("TanvelPlayPracticeScene: run won: %d stars, score %lld, rank %d, climbed %d%s", stars,
+              static_cast<long long>(lane.score), rank, improveRank, newRecord ? ", a new record" : "");
 }
 
 // ---- the failed run
@@ -261,6 +266,8 @@ void TanvelPlayPracticeScene::showChallengeFailPop(RankChallengeBook* closeToRan
   TipsChallengeFail* card = TipsChallengeFail::createLayer(this, song_ ? song_->name : "", reviveCost, progress,
                                                            scoreForService(lane_->score), closeToRank);
   if (card) addChild(card, kChallengeResultTag, kChallengeResultTag);
+  engine::log("TanvelPlayPracticeScene: run lost at %d%%, score %d, next place %d, revive %d coins", progress,
+              scoreForService(lane_->score), closeToRank ? closeToRank->rank : 0, reviveCost);
 }
 
 // ---- the success card
