@@ -13,6 +13,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/JsonText.h"
 #include "score/StaffPagesAnswer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   answer.Accept(writer);
-  if (compactJsonText(answer) != std::string(buffer.GetString(), buffer.GetSize())) std::abort();
+  if (engine::writeJsonValue(answer) != std::string(buffer.GetString(), buffer.GetSize())) std::abort();
   return 0;
 }

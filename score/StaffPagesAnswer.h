@@ -14,10 +14,6 @@ constexpr const char* kStaffPagesTag = "TAG_STAFF";
 // nothing of the id text but its number reaches the query.
 std::string staffPagesUrl(const std::string& puId);
 
-// The compact JSON text of a value. Written without recursion, so an answer
-// nested however deep cannot exhaust the stack.
-std::string compactJsonText(const rapidjson::Value& value);
-
 // The page URLs of a successful answer ("errorCode" 0 and a non-empty
 // "pu"."imgs" array of texts, elements of another kind skipped); false for
 // every other answer, which the score views show as a failure.

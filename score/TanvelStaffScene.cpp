@@ -14,6 +14,7 @@
 #include "app/TanvelAudioEngine.h"
 #include "challenge/JsonMember.h"
 #include "engine/base/Create.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
@@ -519,7 +520,7 @@ void TanvelStaffScene::pfRequestDidFinished(PFHTTPRequestImpl*, const rapidjson:
     // An answer that is no object changes nothing: the pane keeps loading.
     if (!document.IsObject() || !staffView_) return;
     if (challenge::isCleanZeroErrorCode(document)) {
-      engine::KeyValueStore::instance().setString(url, compactJsonText(document));
+      engine::KeyValueStore::instance().setString(url, engine::writeJsonValue(document));
     }
     std::vector<std::string> pages;
     if (readStaffPageUrls(document, pages)) {

@@ -29,25 +29,21 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// Writes a scalar, or opens a container and returns true.
-bool open(Writer& out, const rapidjson::Value& value) {
+// Writes a scalar, or opens a container. False when the writer refuses the
+// value (a number that is not finite).
+bool begin(Writer& out, const rapidjson::Value& value) {
   switch (value.GetType()) {
-    case rapidjson::kNullType: out.Null(); return false;
-    case rapidjson::kFalseType: out.Bool(false); return false;
-    case rapidjson::kTrueType: out.Bool(true); return false;
-    case rapidjson::kStringType: out.String(value.GetString(), value.GetStringLength(), true); return false;
-    case rapidjson::kObjectType: out.StartObject(); return true;
-    case rapidjson::kArrayType: out.StartArray(); return true;
+    case rapidjson::kNullType: return out.Null();
+    case rapidjson::kFalseType: return out.Bool(false);
+    case rapidjson::kTrueType: return out.Bool(true);
+    case rapidjson::kStringType: return out.String(value.GetString(), value.GetStringLength(), true);
+    case rapidjson::kObjectType: return out.StartObject();
+    case rapidjson::kArrayType: return out.StartArray();
     case rapidjson::kNumberType: break;
   }
-  if (value.IsInt64()) {
-    out.Int64(value.GetInt64());
-  } else if (value.IsUint64()) {
-    out.Uint64(value.GetUint64());
-  } else {
-    out.Double(value.GetDouble());
-  }
-  return false;
+  if (value.IsInt64()) return out.Int64(value.GetInt64());
+  if (value.IsUint64()) return out.Uint64(value.GetUint64());
+  return out.Double(value.GetDouble());
 }
 
 }  // namespace
@@ -61,8 +57,14 @@ std::string writeJsonValue(const rapidjson::Value& value) {
     rapidjson::SizeType next;
   };
   std::vector<Open> stack;
-  if (open(out, value)) stack.push_back({&value, 0});
-  while (!stack.empty()) {
+  auto enter = [&](const rapidjson::Value& v) {
+    if (!begin(out, v)) return false;
+    if (v.IsObject() || v.IsArray()) stack.push_back({&v, 0});
+    return true;
+  };
+  // Like the document's own writer, the text ends where the writer refuses a value.
+  bool writing = enter(value);
+  while (writing && !stack.empty()) {
     const rapidjson::Value& container = *stack.back().value;
     const rapidjson::SizeType i = stack.back().next++;
     const rapidjson::Value* child = nullptr;
@@ -74,14 +76,10 @@ std::string writeJsonValue(const rapidjson::Value& value) {
       child = &member->value;
     }
     if (!child) {
-      if (container.IsArray()) {
-        out.EndArray();
-      } else {
-        out.EndObject();
-      }
+      writing = container.IsArray() ? out.EndArray() : out.EndObject();
       stack.pop_back();
-    } else if (open(out, *child)) {
-      stack.push_back({child, 0});
+    } else {
+      writing = enter(*child);
     }
   }
   return std::string(buffer.GetString(), buffer.GetSize());

@@ -15,7 +15,8 @@ namespace engine {
 bool parseJsonText(rapidjson::Document& document, const std::string& text, std::string* reason = nullptr);
 
 // A value as compact JSON, written without recursion so that a value of any
-// depth can be written back.
+// depth can be written back. The very bytes the document's own writer gives,
+// which ends the text where it refuses a value (a number that is not finite).
 std::string writeJsonValue(const rapidjson::Value& value);
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "engine/base/JsonText.h"
 
@@ -55,6 +59,24 @@ TEST(JsonTextTest, ValuesOfEveryKindAndAnyDepthAreWrittenBackAsTheyWere) {
     EXPECT_EQ(written, text) << text.substr(0, 40);
   }
   EXPECT_EQ(writeJsonValue(rapidjson::Value(7)), "7");
+}
+
+TEST(JsonTextTest, TheWrittenTextIsTheDocumentsOwn) {
+  for (const char* text : {R"({"a":[1,-2,3.5,true,false,null,"x\"y"],"b":{},"c":[]})", R"([])", R"("only")",
+                           R"({"big":18446744073709551615,"neg":-9223372036854775808,"u":4294967295})"}) {
+    rapidjson::Document document;
+    document.Parse(text);
+    ASSERT_FALSE(document.HasParseError()) << text;
+    EXPECT_EQ(writeJsonValue(document), text);
+  }
+  // A number that is not finite ends the text where the document's own writer ends it.
+  rapidjson::Document document;
+  document.Parse(R"({"a":[1,2],"b":0,"c":3})");
+  document["b"].SetDouble(std::numeric_limits<double>::infinity());
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  EXPECT_EQ(writeJsonValue(document), std::string(buffer.GetString(), buffer.GetSize()));
 }
 
 }  // namespace

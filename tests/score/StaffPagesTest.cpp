@@ -4,12 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
-
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "app/MD5.h"
 #include "app/ServiceSettings.h"
@@ -265,24 +261,6 @@ TEST(StaffPagesAnswerTest, OnlyTheIdsNumberReachesTheQuery) {
   for (const char* id : {"7", "7&x=y", "7#top", "007", " 7?a"}) {
     EXPECT_EQ(staffPagesUrl(id), ServiceSettings::baseAddress() + "/song/pu?puId=7") << id;
   }
-}
-
-TEST(StaffPagesAnswerTest, TheCompactTextIsTheDocumentsOwn) {
-  for (const char* text : {R"({"a":[1,-2,3.5,true,false,null,"x\"y"],"b":{},"c":[]})", R"([])", R"("only")",
-                           R"({"big":18446744073709551615,"neg":-9223372036854775808,"u":4294967295})"}) {
-    rapidjson::Document document;
-    document.Parse(text);
-    ASSERT_FALSE(document.HasParseError()) << text;
-    EXPECT_EQ(compactJsonText(document), text);
-  }
-  // A number that is not finite ends the text where the document's own writer ends it.
-  rapidjson::Document document;
-  document.Parse(R"({"a":[1,2],"b":0,"c":3})");
-  document["b"].SetDouble(std::numeric_limits<double>::infinity());
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  document.Accept(writer);
-  EXPECT_EQ(compactJsonText(document), std::string(buffer.GetString(), buffer.GetSize()));
 }
 
 }  // namespace
