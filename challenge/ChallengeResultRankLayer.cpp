@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "app/AddPicture.h"
 #include "app/PlatformUtils.h"
 #include "app/ServiceSettings.h"
 #include "app/SpriteWeb.h"
@@ -70,19 +71,8 @@ constexpr const char* kAvatarPicture = "bg_challenge_avatar_default.png";
 constexpr const char* kNumberFont = "normal.fnt";
 constexpr const char* kScoreFont = "condensed.fnt";
 constexpr const char* kFontName = "Arial";
-
-engine::Node* addPicture(engine::Node* parent, const std::string& name, const engine::Vec2& anchor,
-                         const engine::Vec2& position, int z, int tag = -1) {
-  engine::Sprite* sprite = engine::Sprite::create(name);
-  if (!sprite) {
-    engine::log("ChallengeResultRankLayer: no picture %s, left out", name.c_str());
-    return nullptr;
-  }
-  sprite->setAnchorPoint(anchor);
-  sprite->setPosition(position);
-  parent->addChild(sprite, z, tag);
-  return sprite;
-}
+// The name pictures left out are logged under.
+constexpr const char* kLogName = "ChallengeResultRankLayer";
 
 const RankChallengeBook* rowAt(const engine::RefArray* rows, long i) {
   return dynamic_cast<const RankChallengeBook*>(rows->at(i));
@@ -185,12 +175,12 @@ bool ChallengeResultRankLayer::addUIElements() {
   body_ = body;
 
   const engine::Vec2 centre(0.5f, 0.5f);
-  addPicture(this, isNarrow ? "bg_window_up_s.png" : "bg_window_up.png", centre,
+  addPicture(kLogName, this, isNarrow ? "bg_window_up_s.png" : "bg_window_up.png", centre,
              engine::Vec2(width / 2, height / 2 + bodyHeight / 2 + kCapGap), kChildZ);
-  addPicture(this, isNarrow ? "bg_window_down_s.png" : "bg_window_down.png", centre,
+  addPicture(kLogName, this, isNarrow ? "bg_window_down_s.png" : "bg_window_down.png", centre,
              engine::Vec2(width / 2, height / 2 - bodyHeight / 2 - kCapGap), kChildZ);
 
-  if (engine::Node* title = addPicture(body, kTitlePicture, engine::Vec2(0.5f, 1),
+  if (engine::Node* title = addPicture(kLogName, body, kTitlePicture, engine::Vec2(0.5f, 1),
                                        engine::Vec2(sizes.bodyWidth / 2, bodyHeight - kTitleDrop), kChildZ)) {
     title->setScale(sizes.bodyWidth / kWide.bodyWidth);
   }
@@ -220,7 +210,7 @@ bool ChallengeResultRankLayer::addUIElements() {
     rise->setAnchorPoint(engine::Vec2(0.5f, 0));
     rise->setPosition(sizes.bodyWidth / 2 + kRiseTextShift, kRiseTextY);
     body->addChild(rise, kChildZ);
-    addPicture(body, kArrowPicture, engine::Vec2(1, 0),
+    addPicture(kLogName, body, kArrowPicture, engine::Vec2(1, 0),
                engine::Vec2((sizes.bodyWidth - rise->getContentSize().width) / 2, kRiseArrowY), kChildZ);
   }
 
@@ -319,7 +309,7 @@ void ChallengeResultRankLayer::addRankIndexIco(int rank, engine::Node* rowNode) 
 
   // A row without a rank (0 or less) shows no badge.
   if (rank >= 1 && rank <= 3) {
-    if (engine::Node* crown = addPicture(rowNode, "icon_ranking_crown_" + std::to_string(rank) + ".png",
+    if (engine::Node* crown = addPicture(kLogName, rowNode, "icon_ranking_crown_" + std::to_string(rank) + ".png",
                                          engine::Vec2(0.5f, 0.5f), badgeAt, kBadgeTag, kBadgeTag)) {
       crown->setScale(sizes.avatarScale);
     }
@@ -336,8 +326,8 @@ void ChallengeResultRankLayer::addRankIndexIco(int rank, engine::Node* rowNode) 
 
   const int frame = rank >= 1 && rank <= 3 ? rank : 4;
   if (engine::Node* ring =
-          addPicture(rowNode, "icon_ranking_avatar_frame_" + std::to_string(frame) + ".png", engine::Vec2(0.5f, 0.5f),
-                     engine::Vec2(sizes.avatarX, kRowMiddle), kFrameTag, kFrameTag)) {
+          addPicture(kLogName, rowNode, "icon_ranking_avatar_frame_" + std::to_string(frame) + ".png",
+                     engine::Vec2(0.5f, 0.5f), engine::Vec2(sizes.avatarX, kRowMiddle), kFrameTag, kFrameTag)) {
     ring->setScale(sizes.avatarScale);
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/AddPicture.h"
 #include "app/PFHTTPRequest.h"
 #include "app/PlatformUtils.h"
 #include "app/ServiceSettings.h"
@@ -44,19 +45,8 @@ constexpr const char* kDefaultDates = "5月6日 至 5月10日";
 constexpr engine::Color4B kDimmer{0, 0, 0, 120};
 constexpr engine::Color4B kTextColor{74, 27, 27, 255};
 constexpr engine::Color4B kSeparator{74, 27, 27, 38};
-
-engine::Sprite* addPicture(engine::Node* parent, const std::string& name, const engine::Vec2& anchor,
-                           const engine::Vec2& position, int z) {
-  engine::Sprite* sprite = engine::Sprite::create(name);
-  if (!sprite) {
-    engine::log("ChallengeSongListLayer: no picture %s, left out", name.c_str());
-    return nullptr;
-  }
-  sprite->setAnchorPoint(anchor);
-  sprite->setPosition(position);
-  parent->addChild(sprite, z);
-  return sprite;
-}
+// The name pictures left out are logged under.
+constexpr const char* kLogName = "ChallengeSongListLayer";
 
 std::string avatarUrl(int portrait) {
   char url[512];
@@ -132,7 +122,7 @@ void ChallengeSongListLayer::initBaseUI() {
     engine::log("ChallengeSongListLayer: no picture btn_popup_close.png, no close button");
   }
 
-  addPicture(panel, "icon_challenge_songs_title.png", engine::Vec2(0.5f, 1),
+  addPicture(kLogName, panel, "icon_challenge_songs_title.png", engine::Vec2(0.5f, 1),
              engine::Vec2(width / 2, kPanelHeight - 64), kChildZ);
 
   std::string dates = kDefaultDates;
@@ -216,7 +206,8 @@ engine::TableViewCell* ChallengeSongListLayer::tableCellAtIndex(engine::TableVie
   const float h = kRowHeight;
   const long players = song->highest ? song->highest->size() : 0;
 
-  addPicture(cell, difficultyPicture(song->difficulty), engine::Vec2(0, 0.5f), engine::Vec2(48, h / 2), kChildZ);
+  addPicture(kLogName, cell, difficultyPicture(song->difficulty), engine::Vec2(0, 0.5f), engine::Vec2(48, h / 2),
+             kChildZ);
 
   engine::Label* name = engine::Label::createWithSystemFont(
       fitTextToWidth(song->name, static_cast<float>(nameWidth(w, players)), kNameFontSize), kFontName, kNameFontSize,
@@ -226,7 +217,8 @@ engine::TableViewCell* ChallengeSongListLayer::tableCellAtIndex(engine::TableVie
   name->setPosition(kNameX, h / 2);
   cell->addChild(name, kChildZ);
 
-  addPicture(cell, "icon_challenge_songs_arrow.png", engine::Vec2(1, 0.5f), engine::Vec2(w - 32, h / 2), kChildZ);
+  addPicture(kLogName, cell, "icon_challenge_songs_arrow.png", engine::Vec2(1, 0.5f), engine::Vec2(w - 32, h / 2),
+             kChildZ);
 
   // The first place is added last, so it is drawn on top, leftmost.
   for (long place = players; place >= 1; --place) {
@@ -239,8 +231,9 @@ engine::TableViewCell* ChallengeSongListLayer::tableCellAtIndex(engine::TableVie
       avatar->setPosition(x, h / 2);
       cell->addChild(avatar, 0);
     }
-    if (engine::Sprite* frame = addPicture(cell, "icon_ranking_avatar_frame_" + std::to_string(std::min(place, 4L)) + ".png",
-                                           engine::Vec2(1, 0.5f), engine::Vec2(x + 1, h / 2), 0)) {
+    if (engine::Sprite* frame =
+            addPicture(kLogName, cell, "icon_ranking_avatar_frame_" + std::to_string(std::min(place, 4L)) + ".png",
+                       engine::Vec2(1, 0.5f), engine::Vec2(x + 1, h / 2), 0)) {
       frame->setScale(kAvatarScale);
     }
   }

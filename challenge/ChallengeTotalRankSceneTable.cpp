@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/PlatformUtils.h"
+#include "app/AddPicture.h"
 #include "app/ServiceSettings.h"
 #include "app/SpriteWeb.h"
 #include "challenge/ChallengeTotalRankScene.h"
@@ -49,19 +50,8 @@ SpriteWeb* addAvatar(engine::Node* parent, int portrait, const char* size, const
   parent->addChild(avatar, z, tag);
   return avatar;
 }
-
-engine::Sprite* addPicture(engine::Node* parent, const std::string& name, const engine::Vec2& anchor,
-                           const engine::Vec2& position, int z = 0, int tag = -1) {
-  engine::Sprite* sprite = engine::Sprite::create(name);
-  if (!sprite) {
-    engine::log("ChallengeTotalRankScene: no picture %s, left out", name.c_str());
-    return nullptr;
-  }
-  sprite->setAnchorPoint(anchor);
-  sprite->setPosition(position);
-  parent->addChild(sprite, z, tag);
-  return sprite;
-}
+// The name pictures left out are logged under.
+constexpr const char* kLogName = "ChallengeTotalRankScene";
 
 std::string framePicture(int number) { return "icon_ranking_avatar_frame_" + std::to_string(number) + ".png"; }
 
@@ -155,8 +145,8 @@ void ChallengeTotalRankScene::fillRow(engine::TableViewCell* cell, const RankCha
     cell->addChild(number);
   }
   addAvatar(cell, row.portrait, "60x60", engine::Vec2(0.5f, 0.5f), engine::Vec2(130, middle));
-  if (engine::Sprite* frame =
-          addPicture(cell, framePicture(frameNumber(row.rank)), engine::Vec2(0.5f, 0.5f), engine::Vec2(130, middle))) {
+  if (engine::Sprite* frame = addPicture(kLogName, cell, framePicture(frameNumber(row.rank)), engine::Vec2(0.5f, 0.5f),
+                                         engine::Vec2(130, middle))) {
     frame->setScale(0.97f);
   }
   engine::Label* score = bitmapLabel(kScoreFont, insertThousandsSeparators(std::to_string(row.score)), 40,
@@ -188,7 +178,7 @@ void ChallengeTotalRankScene::fillPodium(engine::TableViewCell* cell, float w) {
     if (SpriteWeb* avatar = addAvatar(cell, row.portrait, column.avatarSize, top, engine::Vec2(x, h - column.avatarDrop))) {
       avatar->setScale(column.avatarScale);
     }
-    if (engine::Sprite* frame = addPicture(cell, framePicture(frameNumber(row.rank)), top,
+    if (engine::Sprite* frame = addPicture(kLogName, cell, framePicture(frameNumber(row.rank)), top,
                                            engine::Vec2(x, h - column.frameDrop))) {
       frame->setScale(column.frameScale);
     }
@@ -229,10 +219,10 @@ void ChallengeTotalRankScene::refreshMyData() {
   const int frame = ranked ? std::min(mine->rank, 4) : 4;
   const engine::Vec2 markAt(86, kMyDataLine);
   if (!ranked) {
-    addPicture(myDataPanel, "icon_ranking_0.png", engine::Vec2(0.5f, 0.5f), markAt, 0, kRankMarkTag);
+    addPicture(kLogName, myDataPanel, "icon_ranking_0.png", engine::Vec2(0.5f, 0.5f), markAt, 0, kRankMarkTag);
   } else if (mine->rank <= 3) {
-    addPicture(myDataPanel, "icon_ranking_crown_" + std::to_string(mine->rank) + ".png", engine::Vec2(0.5f, 0.5f),
-               markAt, 0, kRankMarkTag);
+    addPicture(kLogName, myDataPanel, "icon_ranking_crown_" + std::to_string(mine->rank) + ".png",
+               engine::Vec2(0.5f, 0.5f), markAt, 0, kRankMarkTag);
   } else if (engine::Label* number =
                  bitmapLabel(kNumberFont, std::to_string(mine->rank), 40, engine::TextHAlignment::Center, kRankColor)) {
     number->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -244,7 +234,7 @@ void ChallengeTotalRankScene::refreshMyData() {
   myDataPanel->removeChildByTag(kAvatarFrameTag, true);
   addAvatar(myDataPanel, host->getLoginUserPortrait(), "60x60", engine::Vec2(0, 0.5f), engine::Vec2(126, kMyDataLine),
             0, kAvatarTag);
-  addPicture(myDataPanel, framePicture(frame), engine::Vec2(0, 0.5f), engine::Vec2(122, kMyDataLine), 0,
+  addPicture(kLogName, myDataPanel, framePicture(frame), engine::Vec2(0, 0.5f), engine::Vec2(122, kMyDataLine), 0,
              kAvatarFrameTag);
 
   myDataPanel->removeChildByTag(kScoreTag, true);

@@ -1,5 +1,6 @@
 #include "practice/PracticeDialogPieces.h"
 
+#include "app/AddPicture.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "engine/render/Menu.h"
@@ -12,15 +13,7 @@ namespace practicedialog {
 
 engine::Node* addPicture(engine::Node* parent, const std::string& picture, const engine::Vec2& anchor,
                          const engine::Vec2& position, int z) {
-  engine::Sprite* sprite = engine::Sprite::create(picture);
-  if (!sprite) {
-    engine::log("practice dialog: no picture %s, left out", picture.c_str());
-    return nullptr;
-  }
-  sprite->setAnchorPoint(anchor);
-  sprite->setPosition(position);
-  parent->addChild(sprite, z);
-  return sprite;
+  return ::addPicture("practice dialog", parent, picture, anchor, position, z);
 }
 
 engine::Node* pictureOrStandIn(const std::string& picture) {

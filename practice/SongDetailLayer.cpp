@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/AddPicture.h"
 #include "app/PlatformUtils.h"
 #include "app/ServiceSettings.h"
 #include "app/SpriteWeb.h"
@@ -133,19 +134,8 @@ const char* levelPicture(int difficulty) {
 std::string attachmentUrl(int id, const char* size) {
   return ServiceSettings::baseAddress() + "/attachment?id=" + std::to_string(id) + "&size=" + size;
 }
-
-engine::Sprite* addPicture(engine::Node* parent, const std::string& name, const engine::Vec2& anchor,
-                           const engine::Vec2& position, int z = 0, int tag = -1) {
-  engine::Sprite* sprite = engine::Sprite::create(name);
-  if (!sprite) {
-    engine::log("SongDetailLayer: no picture %s, left out", name.c_str());
-    return nullptr;
-  }
-  sprite->setAnchorPoint(anchor);
-  sprite->setPosition(position);
-  parent->addChild(sprite, z, tag);
-  return sprite;
-}
+// The name pictures left out are logged under.
+constexpr const char* kLogName = "SongDetailLayer";
 
 engine::MenuItem* makeButton(const std::string& picture, const engine::Vec2& anchor, const engine::Vec2& position,
                              const engine::MenuCallback& callback) {
@@ -265,19 +255,19 @@ bool SongDetailLayer::initBaseUI() {
                           [this](engine::Ref* sender) { onBack(sender); });
   addToMenu(backMenu, backButton);
 
-  addPicture(this, "icon_challenge_ticket.png", engine::Vec2(0.5f, 0.5f), engine::Vec2(W / 2 + kTicketIconShift, barY),
-             kBarZ);
+  addPicture(kLogName, this, "icon_challenge_ticket.png", engine::Vec2(0.5f, 0.5f),
+             engine::Vec2(W / 2 + kTicketIconShift, barY), kBarZ);
   ticketLabel = engine::Label::createWithSystemFont("", engine::Label::defaultFontName, kBarFontSize);
   ticketLabel->setTextColor(kTicketColor);
   ticketLabel->setPosition(W / 2 + kTicketLabelShift, barY);
   addChild(ticketLabel, kBarZ);
 
-  coinDisplay = addPicture(this, "bg_songs_lanbei.png", engine::Vec2(1, 0.5f),
+  coinDisplay = addPicture(kLogName, this, "bg_songs_lanbei.png", engine::Vec2(1, 0.5f),
                            engine::Vec2(Ox + W - kCoinRightInset, Oy + barY), kBarZ);
   if (coinDisplay) {
     const float middle = coinDisplay->getContentSize().height / 2;
-    coinIcon =
-        addPicture(coinDisplay, "icon_songs_lanbei.png", engine::Vec2(0, 0.5f), engine::Vec2(kCoinIconX, middle));
+    coinIcon = addPicture(kLogName, coinDisplay, "icon_songs_lanbei.png", engine::Vec2(0, 0.5f),
+                          engine::Vec2(kCoinIconX, middle));
     coinLabel = engine::Label::createWithSystemFont("", kFont, kBarFontSize);
     coinLabel->setTextColor(kCoinColor);
     coinLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -297,9 +287,9 @@ bool SongDetailLayer::initBaseUI() {
   window_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   window_->setPosition(W / 2, H / 2 - kWindowDrop - e / 2);
   addChild(window_, kWindowZ, kWindowTag);
-  addPicture(this, narrow ? "bg_window_up_s.png" : "bg_window_up.png", engine::Vec2(0.5f, 0.5f),
+  addPicture(kLogName, this, narrow ? "bg_window_up_s.png" : "bg_window_up.png", engine::Vec2(0.5f, 0.5f),
              engine::Vec2(W / 2, H / 2 + kUpperCapRise - e), kWindowZ);
-  addPicture(this, narrow ? "bg_window_down_s.png" : "bg_window_down.png", engine::Vec2(0.5f, 0.5f),
+  addPicture(kLogName, this, narrow ? "bg_window_down_s.png" : "bg_window_down.png", engine::Vec2(0.5f, 0.5f),
              engine::Vec2(W / 2, H / 2 - kLowerCapDrop), kWindowZ);
 
   const float w = window_->getContentSize().width;
@@ -321,7 +311,7 @@ bool SongDetailLayer::initBaseUI() {
   title->setAnchorPoint(engine::Vec2(0.5f, 1));
   title->setPosition(w / 2, h - scaled(kTitleDrop));
   window_->addChild(title);
-  addPicture(window_, levelPicture(song->difficulty), engine::Vec2(0.5f, 1),
+  addPicture(kLogName, window_, levelPicture(song->difficulty), engine::Vec2(0.5f, 1),
              engine::Vec2(w / 2, h - scaled(kLevelDrop)));
 
   toolsIntroButton = makeButton("btn_tool_describe.png", engine::Vec2(0.5f, 0.5f),
@@ -342,9 +332,9 @@ bool SongDetailLayer::initBaseUI() {
       propMenu->addChild(button);
     }
     const engine::Vec2 markAt(x, h - scaled(kPropMarkDrop));
-    addPicture(window_, "icon_tools_price.png", engine::Vec2(0.5f, 0), markAt, 0, kPriceIconTag + i);
-    addPicture(window_, "icon_tools_quantity.png", engine::Vec2(0.5f, 0), markAt, 0, kQuantityIconTag + i);
-    addPicture(window_, "icon_tools_chosen.png", engine::Vec2(0.5f, 0), markAt, 0, kChosenMarkTag + i);
+    addPicture(kLogName, window_, "icon_tools_price.png", engine::Vec2(0.5f, 0), markAt, 0, kPriceIconTag + i);
+    addPicture(kLogName, window_, "icon_tools_quantity.png", engine::Vec2(0.5f, 0), markAt, 0, kQuantityIconTag + i);
+    addPicture(kLogName, window_, "icon_tools_chosen.png", engine::Vec2(0.5f, 0), markAt, 0, kChosenMarkTag + i);
 
     engine::Label* price = engine::Label::createWithSystemFont("", engine::Label::defaultFontName, kPropFontSize);
     price->setTextColor(kPriceColor);
@@ -676,8 +666,8 @@ engine::TableViewCell* SongDetailLayer::tableCellAtIndex(engine::TableView* tabl
   // A row without a rank (0 or less) has no mark and the plain frame.
   const engine::Vec2 markAt(kRankMarkX, kRowMiddle);
   if (row->rank >= 1 && row->rank <= 3) {
-    addPicture(cell, "icon_ranking_crown_" + std::to_string(row->rank) + ".png", engine::Vec2(0.5f, 0.5f), markAt,
-               kRowZ);
+    addPicture(kLogName, cell, "icon_ranking_crown_" + std::to_string(row->rank) + ".png", engine::Vec2(0.5f, 0.5f),
+               markAt, kRowZ);
   } else if (row->rank >= 4) {
     if (engine::Label* number = engine::Label::createWithBitmapFont("normal.fnt", std::to_string(row->rank),
                                                                     engine::TextHAlignment::Center)) {
@@ -697,7 +687,7 @@ engine::TableViewCell* SongDetailLayer::tableCellAtIndex(engine::TableView* tabl
     engine::log("SongDetailLayer: no picture %s, row without avatar", kAvatarPicture);
   }
   const int frame = row->rank >= 1 ? std::min(row->rank, 4) : 4;
-  addPicture(cell, "icon_ranking_avatar_frame_" + std::to_string(frame) + ".png", engine::Vec2(0.5f, 0.5f),
+  addPicture(kLogName, cell, "icon_ranking_avatar_frame_" + std::to_string(frame) + ".png", engine::Vec2(0.5f, 0.5f),
              engine::Vec2(kAvatarX, kRowMiddle), kRowZ);
 
   const float nameSize = narrow ? kNameFontNarrow : kNameFontWide;

@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "app/AddPicture.h"
 #include "app/BaseAudioEngine.h"
 #include "app/PFHTTPRequest.h"
 #include "app/PlatformUtils.h"
@@ -72,19 +73,8 @@ constexpr float kBarInset = 33;
 constexpr float kBarSpan = 140;
 constexpr float kBarShare = 0.2f;
 
-
-engine::Sprite* addPicture(engine::Node* parent, const char* name, const engine::Vec2& anchor,
-                           const engine::Vec2& position, int z, int tag) {
-  engine::Sprite* sprite = engine::Sprite::create(name);
-  if (!sprite) {
-    engine::log("TanvelStaffScene: no picture %s, left out", name);
-    return nullptr;
-  }
-  sprite->setAnchorPoint(anchor);
-  sprite->setPosition(position);
-  parent->addChild(sprite, z, tag);
-  return sprite;
-}
+// The name pictures left out are logged under.
+constexpr const char* kLogName = "TanvelStaffScene";
 
 PlatformUtils& host() { return *PlatformUtils::getInstance(); }
 
@@ -272,7 +262,8 @@ void TanvelStaffScene::addTanvel() {
   for (int s = 0; s < kStaffStringCount; ++s) {
     const float x = bridgeX(s);
     const float y = kDesignHeight - stringY(s);
-    addPicture(instrument, "icon_yanzhu.png", engine::Vec2(0.5f, 0.5f), engine::Vec2(x, y), kBridgeTag, kBridgeTag + s);
+    addPicture(kLogName, instrument, "icon_yanzhu.png", engine::Vec2(0.5f, 0.5f), engine::Vec2(x, y), kBridgeTag,
+               kBridgeTag + s);
     const char* string = s % 5 == 3 ? "string_green.png" : "string_grey.png";
     if (auto* left = engine::Sprite::create(string, engine::Rect(0, 0, x - kLeftHalfInset, kStringThickness))) {
       left->setAnchorPoint(engine::Vec2(1, 0.5f));
@@ -285,7 +276,7 @@ void TanvelStaffScene::addTanvel() {
       right->setPosition(x, y);
       instrument->addChild(right, kRightHalfTag, kRightHalfTag + s);
     }
-    if (engine::Sprite* marker = addPicture(instrument, "spark_ipad.png", engine::Vec2(0.5f, 0.5f),
+    if (engine::Sprite* marker = addPicture(kLogName, instrument, "spark_ipad.png", engine::Vec2(0.5f, 0.5f),
                                             engine::Vec2(x, y), kPressMarkerTag, kPressMarkerTag + s)) {
       marker->setVisible(false);
     }
@@ -299,24 +290,25 @@ void TanvelStaffScene::changeUI() {
   const float top = kDesignHeight - edge;
   const float woodY = win.height / 2 + kWoodRaise - edge;
 
-  if (engine::Sprite* wood =
-          addPicture(instrument, "bg_wood.jpg", engine::Vec2(0.5f, 0.5f), engine::Vec2(win.width / 2, woodY), 1, 1)) {
+  if (engine::Sprite* wood = addPicture(kLogName, instrument, "bg_wood.jpg", engine::Vec2(0.5f, 0.5f),
+                                        engine::Vec2(win.width / 2, woodY), 1, 1)) {
     const float width = wood->getContentSize().width;
     if (width > 0 && win.width > width) wood->setScale(win.width / width);
   }
-  if (engine::Sprite* phenix = addPicture(instrument, "bg_phenix.png", engine::Vec2(0.5f, 0.5f),
+  if (engine::Sprite* phenix = addPicture(kLogName, instrument, "bg_phenix.png", engine::Vec2(0.5f, 0.5f),
                                           engine::Vec2(kPhenixShare * win.width, woodY), 1, -1)) {
     phenix->setScale(win.width / kPhenixWidth);
   }
-  addPicture(instrument, "bg_left_half.png", engine::Vec2(0, 1), engine::Vec2(0, top), 2, 2);
-  addPicture(instrument, "bg_right_half.png", engine::Vec2(1, 1), engine::Vec2(win.width, top), 3, 3);
+  addPicture(kLogName, instrument, "bg_left_half.png", engine::Vec2(0, 1), engine::Vec2(0, top), 2, 2);
+  addPicture(kLogName, instrument, "bg_right_half.png", engine::Vec2(1, 1), engine::Vec2(win.width, top), 3, 3);
   if (edge > 0) {
-    addPicture(instrument, "bg_left_extension_half.png", engine::Vec2(0, 0), engine::Vec2(0, top), 4, 4);
-    addPicture(instrument, "bg_right_extension_half.png", engine::Vec2(1, 0), engine::Vec2(win.width, top), 4, 4);
+    addPicture(kLogName, instrument, "bg_left_extension_half.png", engine::Vec2(0, 0), engine::Vec2(0, top), 4, 4);
+    addPicture(kLogName, instrument, "bg_right_extension_half.png", engine::Vec2(1, 0), engine::Vec2(win.width, top), 4,
+               4);
   }
-  addPicture(instrument, "icon_string_end_left_half.png", engine::Vec2(0, 1),
+  addPicture(kLogName, instrument, "icon_string_end_left_half.png", engine::Vec2(0, 1),
              engine::Vec2(kStringEndLeftX, kStringEndTop - edge), 199, 199);
-  addPicture(instrument, "icon_string_end_right_half.png", engine::Vec2(1, 1),
+  addPicture(kLogName, instrument, "icon_string_end_right_half.png", engine::Vec2(1, 1),
              engine::Vec2(win.width, kStringEndTop - edge), 200, 200);
 
   staffView_ = StaffViewLayer::create();
