@@ -1,6 +1,5 @@
 #include "tests/challenge/ChallengeTestSupport.h"
 
-#include "app/HostCallbacks.h"
 #include "challenge/ChallengePropData.h"
 #include "challenge/RankChallengeBook.h"
 #include "engine/base/RefString.h"
@@ -108,20 +107,7 @@ void ChallengeTest::setUser(int user) {
 }
 
 std::vector<SentRequest> ChallengeTest::sent() const {
-  std::vector<SentRequest> requests;
-  for (const engine::ScriptedJniHost::Call& call : host_->calls()) {
-    const bool get = call.name == "startGetRequest";
-    if (!get && call.name != "startPostRequest") continue;
-    SentRequest request;
-    request.method = get ? "GET" : "POST";
-    request.handle = call.args.at(0).asLong();
-    request.url = call.args.at(1).asText();
-    request.tag = call.args.at(2).asText();
-    if (!get) request.body = call.args.at(3).asText();
-    if (call.result) request.hostId = call.result->asLong();
-    requests.push_back(request);
-  }
-  return requests;
+  return tanvel::testing::sentRequests(*host_);
 }
 
 std::optional<SentRequest> ChallengeTest::lastSent() const {
@@ -131,11 +117,11 @@ std::optional<SentRequest> ChallengeTest::lastSent() const {
 }
 
 void ChallengeTest::answer(const SentRequest& request, const std::string& body, bool flag) {
-  HostCallbacks::onRequestSuccess({request.handle, request.hostId, request.url, request.tag, body, flag});
+  tanvel::testing::answerRequest(request, body, flag);
 }
 
 void ChallengeTest::failTransport(const SentRequest& request) {
-  HostCallbacks::onRequestFailed({request.handle, request.hostId, request.url, request.tag, "", false});
+  tanvel::testing::failRequestTransport(request);
 }
 
 std::string ChallengeTest::stored(const std::string& key) {

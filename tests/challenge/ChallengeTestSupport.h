@@ -16,21 +16,14 @@
 #include "challenge/ChallengeManager.h"
 #include "engine/base/Ref.h"
 #include "engine/jni/ScriptedJniHost.h"
+#include "tests/app/SentRequests.h"
 #include "tests/engine/TestSupport.h"
 
 namespace challengetest {
 
 constexpr int kUser = 1001;
 
-// One request the library handed to the host.
-struct SentRequest {
-  std::string method;  // "GET" or "POST"
-  std::string url;
-  std::string tag;
-  std::string body;
-  int64_t handle = 0;
-  int64_t hostId = 0;
-};
+using tanvel::testing::SentRequest;
 
 // Every listener interface, each call written down in order.
 class Recorder final : public ChallengeManagerDelegate, public ChallengeSummaryDelegate, public ChallengeRewardDelegate {

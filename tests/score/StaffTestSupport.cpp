@@ -1,6 +1,5 @@
 #include "tests/score/StaffTestSupport.h"
 
-#include "app/HostCallbacks.h"
 #include "app/ImageEngine.h"
 #include "app/PlatformUtils.h"
 #include "engine/scene/Director.h"
@@ -100,28 +99,15 @@ std::vector<std::string> StaffSceneTest::toasts() const {
 }
 
 std::vector<SentRequest> StaffSceneTest::sent() const {
-  std::vector<SentRequest> requests;
-  for (const engine::ScriptedJniHost::Call& call : bed.host.calls()) {
-    const bool get = call.name == "startGetRequest";
-    if (!get && call.name != "startPostRequest") continue;
-    SentRequest request;
-    request.method = get ? "GET" : "POST";
-    request.handle = call.args.at(0).asLong();
-    request.url = call.args.at(1).asText();
-    request.tag = call.args.at(2).asText();
-    if (!get) request.body = call.args.at(3).asText();
-    if (call.result) request.hostId = call.result->asLong();
-    requests.push_back(request);
-  }
-  return requests;
+  return tanvel::testing::sentRequests(bed.host);
 }
 
 void StaffSceneTest::answer(const SentRequest& request, const std::string& body) {
-  HostCallbacks::onRequestSuccess({request.handle, request.hostId, request.url, request.tag, body, false});
+  tanvel::testing::answerRequest(request, body);
 }
 
 void StaffSceneTest::failTransport(const SentRequest& request) {
-  HostCallbacks::onRequestFailed({request.handle, request.hostId, request.url, request.tag, "", false});
+  tanvel::testing::failRequestTransport(request);
 }
 
 }  // namespace stafftest

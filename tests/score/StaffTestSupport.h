@@ -13,6 +13,7 @@
 #include "music/SongBook.h"
 #include "music/SongMeasure.h"
 #include "tests/app/AppTestBed.h"
+#include "tests/app/SentRequests.h"
 
 class CategorySong;
 class TanvelStaffScene;
@@ -44,15 +45,7 @@ class ReaderSong {
 // Empties the reader's song.
 void clearReader();
 
-// One request the score view handed the host.
-struct SentRequest {
-  std::string method;  // "GET" or "POST"
-  std::string url;
-  std::string tag;
-  std::string body;
-  int64_t handle = 0;
-  int64_t hostId = 0;
-};
+using tanvel::testing::SentRequest;
 
 // The score view pushed over a plain first scene, on the scripted host, with
 // the guide already seen (unless a test says otherwise). Frames last 0.016 s,
