@@ -423,6 +423,49 @@ TEST_F(PracticeSceneChallengeTest, TheTimePropSlowsPlayerAndLaneAndARestartReArm
   EXPECT_TRUE(player()->isPlaying());
 }
 
+TEST_F(PracticeSceneChallengeTest, TheComboBonusRaisesAWonRunsScoreAndTheLifeShieldHoldsOffTheEndTwice) {
+  // The same run played well, without props and with the combo bonus.
+  int64_t scores[2] = {0, 0};
+  for (int bonus = 0; bonus < 2; ++bonus) {
+    SCOPED_TRACE(bonus);
+    openPage(R"({"errorCode":0,"ticket":3,"props":[{"id":13,"key":"key3","price":0,"count":5}]})");
+    if (bonus) manager()->turnOnProp(static_cast<ChallengePropData*>(manager()->props->at(0)));
+    startRun();
+    playWell();
+    ASSERT_EQ(posts(challenge::kTagFinish).size(), 1u);
+    scores[bonus] = lane()->score;
+    answer(posts(challenge::kTagFinish).at(0), R"({"errorCode":0})");
+    successCard()->onTipsScoreChallengeConfirm(nullptr);
+    scene_->onSongDetailBack();
+    bed_.step(1);
+    ASSERT_EQ(stack(), 1);
+    bed_.clearCalls();
+  }
+  EXPECT_GT(scores[0], 0);
+  EXPECT_GT(scores[1], scores[0]);
+
+  // Nothing plucked with the life shield on: each of its two charges takes a
+  // fatal Miss, holds the run under the shield's countdown and rewinds it.
+  openPage(R"({"errorCode":0,"ticket":3,"props":[{"id":11,"key":"key1","price":0,"count":5}]})");
+  manager()->turnOnProp(static_cast<ChallengePropData*>(manager()->props->at(0)));
+  startRun();
+  int shieldCountdowns = 0;
+  bool wasShown = false;
+  for (int i = 0; i < 6000 && posts(challenge::kTagFail).empty(); ++i) {
+    bed_.step(1);
+    const bool shown = child(ChallengeCountDownLayer::kHintTag) != nullptr;
+    if (shown && !wasShown) {
+      ++shieldCountdowns;
+      EXPECT_FALSE(player()->isPlaying());
+    }
+    wasShown = shown;
+  }
+  ASSERT_EQ(posts(challenge::kTagFail).size(), 1u);
+  EXPECT_EQ(shieldCountdowns, 2);
+  EXPECT_EQ(manager()->lifeShieldCount, 0);
+  EXPECT_EQ(lane()->health, 0);
+}
+
 TEST_F(PracticeSceneChallengeTest, ShareTextsFollowRankAndClimbAndAShareEarnsItsRewardOnce) {
   struct Case {
     int stars;
