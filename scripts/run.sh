@@ -27,4 +27,4 @@ exec java -cp "$BUILD_DIR/host/tanvel-host.jar" tanvel.host.Main \
   --lib "$BUILD_DIR/app/libtanvel.so" \
   --assets "$BUILD_DIR/assets" \
   "${props[@]}" "${script[@]}" \
-  --seconds 52 "$@"
+  --seconds 40 "$@"
