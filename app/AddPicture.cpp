@@ -1,5 +1,7 @@
 #include "app/AddPicture.h"
 
+#include "app/ServiceSettings.h"
+#include "app/SpriteWeb.h"
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
 
@@ -14,4 +16,19 @@ engine::Sprite* addPicture(const char* who, engine::Node* parent, const std::str
   sprite->setPosition(position);
   parent->addChild(sprite, z, tag);
   return sprite;
+}
+
+SpriteWeb* addAvatar(const char* who, engine::Node* parent, int portrait, const std::string& size,
+                     const engine::Vec2& anchor, const engine::Vec2& position, int z, int tag) {
+  static constexpr const char* kDefaultAvatar = "bg_challenge_avatar_default.png";
+  SpriteWeb* avatar = SpriteWeb::spriteWithFile(kDefaultAvatar);
+  if (!avatar) {
+    engine::log("%s: no picture %s, no avatar", who, kDefaultAvatar);
+    return nullptr;
+  }
+  avatar->setImageWith(ServiceSettings::attachmentUrl(portrait, size), kDefaultAvatar, kDefaultAvatar);
+  avatar->setAnchorPoint(anchor);
+  avatar->setPosition(position);
+  parent->addChild(avatar, z, tag);
+  return avatar;
 }

@@ -24,3 +24,7 @@ const std::string& ServiceSettings::downloadPageAddress() {
   static const std::string address = TANVEL_APP_DOWNLOAD_PAGE_ADDRESS;
   return address;
 }
+
+std::string ServiceSettings::attachmentUrl(int id, const std::string& size) {
+  return baseAddress() + "/attachment?id=" + std::to_string(id) + "&size=" + size;
+}

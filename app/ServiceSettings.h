@@ -16,4 +16,6 @@ class ServiceSettings {
   static const std::string& webAddress();
   // The app's download page, the link of every share.
   static const std::string& downloadPageAddress();
+  // An attachment the service serves (a portrait, an icon) at a size such as "60x60".
+  static std::string attachmentUrl(int id, const std::string& size);
 };

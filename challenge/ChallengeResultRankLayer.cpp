@@ -8,7 +8,6 @@
 
 #include "app/AddPicture.h"
 #include "app/PlatformUtils.h"
-#include "app/ServiceSettings.h"
 #include "app/SpriteWeb.h"
 #include "challenge/RankChallengeBook.h"
 #include "challenge/SwallowAllTouches.h"
@@ -67,10 +66,10 @@ constexpr const char* kBodyPicture = "bg_window.png";
 constexpr const char* kTitlePicture = "pic_ranking_title.png";
 constexpr const char* kClosePicture = "icon_popup_close.png";
 constexpr const char* kArrowPicture = "icon_ranking_uparrow.png";
-constexpr const char* kAvatarPicture = "bg_challenge_avatar_default.png";
 constexpr const char* kNumberFont = "normal.fnt";
 constexpr const char* kScoreFont = "condensed.fnt";
 constexpr const char* kFontName = "Arial";
+
 // The name pictures left out are logged under.
 constexpr const char* kLogName = "ChallengeResultRankLayer";
 
@@ -268,16 +267,11 @@ void ChallengeResultRankLayer::buildRow(long row, long ownIndex) {
   }
   addRankIndexIco(rank, node);
 
-  if (SpriteWeb* avatar = SpriteWeb::spriteWithFile(kAvatarPicture)) {
-    avatar->setImageWith(ServiceSettings::baseAddress() + "/attachment?id=" + std::to_string(record.portrait) +
-                             "&size=" + std::to_string(static_cast<int>(kAvatarSize)) + "x" +
-                             std::to_string(static_cast<int>(kAvatarSize)),
-                         kAvatarPicture, kAvatarPicture);
-    avatar->setPosition(sizes.avatarX, kRowMiddle);
+  const std::string avatarSize =
+      std::to_string(static_cast<int>(kAvatarSize)) + "x" + std::to_string(static_cast<int>(kAvatarSize));
+  if (SpriteWeb* avatar = addAvatar(kLogName, node, record.portrait, avatarSize, engine::Vec2(0.5f, 0.5f),
+                                    engine::Vec2(sizes.avatarX, kRowMiddle))) {
     avatar->setScale(sizes.avatarScale);
-    node->addChild(avatar);
-  } else {
-    engine::log("ChallengeResultRankLayer: no picture %s, row without avatar", kAvatarPicture);
   }
 
   engine::Label* nickname = engine::Label::createWithSystemFont(

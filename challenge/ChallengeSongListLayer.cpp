@@ -40,20 +40,13 @@ constexpr float kNameFontSize = 32;
 constexpr float kDateFontSize = 24;
 constexpr float kAvatarScale = 0.75f;
 constexpr const char* kFontName = "Arial";
-constexpr const char* kAvatarPicture = "bg_challenge_avatar_default.png";
 constexpr const char* kDefaultDates = "5月6日 至 5月10日";
 constexpr engine::Color4B kDimmer{0, 0, 0, 120};
 constexpr engine::Color4B kTextColor{74, 27, 27, 255};
 constexpr engine::Color4B kSeparator{74, 27, 27, 38};
+
 // The name pictures left out are logged under.
 constexpr const char* kLogName = "ChallengeSongListLayer";
-
-std::string avatarUrl(int portrait) {
-  char url[512];
-  std::snprintf(url, sizeof url, "%s%s?id=%d&size=48x48", ServiceSettings::baseAddress().c_str(), "/attachment",
-                portrait);
-  return url;
-}
 
 }  // namespace
 
@@ -224,12 +217,9 @@ engine::TableViewCell* ChallengeSongListLayer::tableCellAtIndex(engine::TableVie
   for (long place = players; place >= 1; --place) {
     const auto* player = static_cast<const DataUserInfoTemp*>(song->highest->at(place - 1));
     const float x = w - 68 - 32 * static_cast<float>(players - place);
-    if (SpriteWeb* avatar = SpriteWeb::spriteWithFile(kAvatarPicture)) {
-      avatar->setImageWith(avatarUrl(player->portrait), kAvatarPicture, kAvatarPicture);
+    if (SpriteWeb* avatar =
+            addAvatar(kLogName, cell, player->portrait, "48x48", engine::Vec2(1, 0.5f), engine::Vec2(x, h / 2), 0)) {
       avatar->setScale(kAvatarScale);
-      avatar->setAnchorPoint(engine::Vec2(1, 0.5f));
-      avatar->setPosition(x, h / 2);
-      cell->addChild(avatar, 0);
     }
     if (engine::Sprite* frame =
             addPicture(kLogName, cell, "icon_ranking_avatar_frame_" + std::to_string(std::min(place, 4L)) + ".png",

@@ -23,7 +23,7 @@ constexpr float kDetailFontSize = 24;
 constexpr uint8_t kDetailAlpha = 153;
 // The placeholder shows as a square of this side until the download replaces it.
 constexpr float kPictureSide = 80;
-constexpr const char* kPictureSize = "&size=120x120";
+constexpr const char* kPictureSize = "120x120";
 
 }  // namespace
 
@@ -78,8 +78,7 @@ void ChallengeToolDescribePopUpLayer::addContents() {
       continue;
     }
     const int attachment = engine::leadingInt(textAt(iconArr, i));
-    picture->setImageWith(
-        ServiceSettings::baseAddress() + "/attachment?id=" + std::to_string(attachment) + kPictureSize, local, local);
+    picture->setImageWith(ServiceSettings::attachmentUrl(attachment, kPictureSize), local, local);
     picture->setTextureRect(engine::Rect(0, 0, kPictureSide, kPictureSide));
     picture->setAnchorPoint(engine::Vec2(0, 1));
     picture->setPosition(kPictureX, rowTop(i));

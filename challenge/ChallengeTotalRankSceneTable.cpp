@@ -2,12 +2,10 @@
 // place from the fourth on) and the user's panel under it.
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
-#include "app/PlatformUtils.h"
 #include "app/AddPicture.h"
-#include "app/ServiceSettings.h"
+#include "app/PlatformUtils.h"
 #include "app/SpriteWeb.h"
 #include "challenge/ChallengeTotalRankScene.h"
 #include "challenge/DataChallengeSummary.h"
@@ -24,32 +22,11 @@ namespace {
 constexpr const char* kFontName = "Arial";
 constexpr const char* kNumberFont = "normal.fnt";
 constexpr const char* kScoreFont = "condensed.fnt";
-constexpr const char* kAvatarPicture = "bg_challenge_avatar_default.png";
 constexpr engine::Color3B kRankColor{121, 79, 42};
 constexpr engine::Color3B kGold{153, 100, 0};
 constexpr engine::Color4B kNameColor{153, 100, 0, 255};
 constexpr float kMyDataLine = 258 - 74;
 
-std::string avatarUrl(int portrait, const char* size) {
-  char url[512];
-  std::snprintf(url, sizeof url, "%s%s?id=%d&size=%s", ServiceSettings::baseAddress().c_str(), "/attachment", portrait,
-                size);
-  return url;
-}
-
-SpriteWeb* addAvatar(engine::Node* parent, int portrait, const char* size, const engine::Vec2& anchor,
-                     const engine::Vec2& position, int z = 0, int tag = -1) {
-  SpriteWeb* avatar = SpriteWeb::spriteWithFile(kAvatarPicture);
-  if (!avatar) {
-    engine::log("ChallengeTotalRankScene: no picture %s, no avatar", kAvatarPicture);
-    return nullptr;
-  }
-  avatar->setImageWith(avatarUrl(portrait, size), kAvatarPicture, kAvatarPicture);
-  avatar->setAnchorPoint(anchor);
-  avatar->setPosition(position);
-  parent->addChild(avatar, z, tag);
-  return avatar;
-}
 // The name pictures left out are logged under.
 constexpr const char* kLogName = "ChallengeTotalRankScene";
 
@@ -144,7 +121,7 @@ void ChallengeTotalRankScene::fillRow(engine::TableViewCell* cell, const RankCha
     number->setPosition(60, middle);
     cell->addChild(number);
   }
-  addAvatar(cell, row.portrait, "60x60", engine::Vec2(0.5f, 0.5f), engine::Vec2(130, middle));
+  addAvatar(kLogName, cell, row.portrait, "60x60", engine::Vec2(0.5f, 0.5f), engine::Vec2(130, middle));
   if (engine::Sprite* frame = addPicture(kLogName, cell, framePicture(frameNumber(row.rank)), engine::Vec2(0.5f, 0.5f),
                                          engine::Vec2(130, middle))) {
     frame->setScale(0.97f);
@@ -175,7 +152,8 @@ void ChallengeTotalRankScene::fillPodium(engine::TableViewCell* cell, float w) {
     const auto x = static_cast<float>(static_cast<double>(w) * column.x);
     const engine::Vec2 top(0.5f, 1);
 
-    if (SpriteWeb* avatar = addAvatar(cell, row.portrait, column.avatarSize, top, engine::Vec2(x, h - column.avatarDrop))) {
+    if (SpriteWeb* avatar =
+            addAvatar(kLogName, cell, row.portrait, column.avatarSize, top, engine::Vec2(x, h - column.avatarDrop))) {
       avatar->setScale(column.avatarScale);
     }
     if (engine::Sprite* frame = addPicture(kLogName, cell, framePicture(frameNumber(row.rank)), top,
@@ -232,8 +210,8 @@ void ChallengeTotalRankScene::refreshMyData() {
 
   myDataPanel->removeChildByTag(kAvatarTag, true);
   myDataPanel->removeChildByTag(kAvatarFrameTag, true);
-  addAvatar(myDataPanel, host->getLoginUserPortrait(), "60x60", engine::Vec2(0, 0.5f), engine::Vec2(126, kMyDataLine),
-            0, kAvatarTag);
+  addAvatar(kLogName, myDataPanel, host->getLoginUserPortrait(), "60x60", engine::Vec2(0, 0.5f),
+            engine::Vec2(126, kMyDataLine), 0, kAvatarTag);
   addPicture(kLogName, myDataPanel, framePicture(frame), engine::Vec2(0, 0.5f), engine::Vec2(122, kMyDataLine), 0,
              kAvatarFrameTag);
 

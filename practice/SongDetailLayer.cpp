@@ -107,7 +107,6 @@ constexpr engine::Color3B kRankColor{121, 79, 42};
 
 constexpr const char* kFont = "Arial";
 constexpr const char* kEmptyRankingText = "还没有挑战记录\n快开始挑战吧";
-constexpr const char* kAvatarPicture = "bg_challenge_avatar_default.png";
 constexpr const char* kPropPictures[SongDetailLayer::kPropSlots] = {
     "icon_challenge_tools_heartshield.png",
     "icon_challenge_tools_comboshield.png",
@@ -131,9 +130,6 @@ const char* levelPicture(int difficulty) {
   }
 }
 
-std::string attachmentUrl(int id, const char* size) {
-  return ServiceSettings::baseAddress() + "/attachment?id=" + std::to_string(id) + "&size=" + size;
-}
 // The name pictures left out are logged under.
 constexpr const char* kLogName = "SongDetailLayer";
 
@@ -452,7 +448,7 @@ void SongDetailLayer::refreshPropBtnImages() {
       engine::log("SongDetailLayer: no picture %s, prop %d not shown", kPropPictures[i], i);
       continue;
     }
-    normal->setImageWith(attachmentUrl(prop->icon, "120x120"), kPropPictures[i], kPropPictures[i]);
+    normal->setImageWith(ServiceSettings::attachmentUrl(prop->icon, "120x120"), kPropPictures[i], kPropPictures[i]);
     button->setNormalImage(normal);
     button->setSelectedImage(selected);
     button->setVisible(true);
@@ -679,13 +675,8 @@ engine::TableViewCell* SongDetailLayer::tableCellAtIndex(engine::TableView* tabl
     }
   }
 
-  if (SpriteWeb* avatar = SpriteWeb::spriteWithFile(kAvatarPicture)) {
-    avatar->setImageWith(attachmentUrl(row->portrait, "60x60"), kAvatarPicture, kAvatarPicture);
-    avatar->setPosition(kAvatarX, kRowMiddle);
-    cell->addChild(avatar, kRowZ);
-  } else {
-    engine::log("SongDetailLayer: no picture %s, row without avatar", kAvatarPicture);
-  }
+  addAvatar(kLogName, cell, row->portrait, "60x60", engine::Vec2(0.5f, 0.5f), engine::Vec2(kAvatarX, kRowMiddle),
+            kRowZ);
   const int frame = row->rank >= 1 ? std::min(row->rank, 4) : 4;
   addPicture(kLogName, cell, "icon_ranking_avatar_frame_" + std::to_string(frame) + ".png", engine::Vec2(0.5f, 0.5f),
              engine::Vec2(kAvatarX, kRowMiddle), kRowZ);

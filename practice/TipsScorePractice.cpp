@@ -1,10 +1,7 @@
 #include "practice/TipsScorePractice.h"
 
-#include <cstdio>
-
+#include "app/AddPicture.h"
 #include "app/PlatformUtils.h"
-#include "app/ServiceSettings.h"
-#include "app/SpriteWeb.h"
 #include "challenge/SwallowAllTouches.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
@@ -39,8 +36,6 @@ constexpr float kCardMiddle = 266;
 constexpr engine::Vec2 kAvatar{72, 600};
 constexpr engine::Vec2 kNickname{128, 600};
 constexpr float kNicknameFontSize = 32;
-constexpr const char* kAvatarPicture = "bg_challenge_avatar_default.png";
-constexpr const char* kAvatarUrlFormat = "%s%s?id=%d&size=60x60";
 
 // The counts: captions (the combo's a text, the judgements' pictures) from
 // x 130 with their top at `captionTop`; each value ends 8 left of them, 6 higher.
@@ -137,10 +132,7 @@ TipsScorePractice* TipsScorePractice::createLayer(TipsScorePracticeDeleagte* del
 
 bool TipsScorePractice::init() {
   if (!engine::Layer::init()) return false;
-  const engine::Director& director = engine::Director::instance();
-  winSize = director.getWinSize();
-  visibleSize = director.getVisibleSize();
-  visibleOrigin = director.getVisibleOrigin();
+  visibleSize = engine::Director::instance().getVisibleSize();
   swallowAllTouches(this, [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); });
   return true;
 }
@@ -182,16 +174,7 @@ void TipsScorePractice::initBaseUI() {
 
   // The user: the avatar is asked for whatever portrait the host gives, also when nobody is logged in.
   PlatformUtils* host = PlatformUtils::getInstance();
-  if (SpriteWeb* avatar = SpriteWeb::spriteWithFile(kAvatarPicture)) {
-    char url[512];
-    std::snprintf(url, sizeof url, kAvatarUrlFormat, ServiceSettings::baseAddress().c_str(), "/attachment",
-                  host->getLoginUserPortrait());
-    avatar->setImageWith(url, kAvatarPicture, kAvatarPicture);
-    avatar->setPosition(kAvatar);
-    card->addChild(avatar, kZ);
-  } else {
-    engine::log("TipsScorePractice: no picture %s, no avatar", kAvatarPicture);
-  }
+  addAvatar("TipsScorePractice", card, host->getLoginUserPortrait(), "60x60", centre, kAvatar, kZ);
   practicedialog::addPicture(card, "icon_ranking_avatar_frame_4.png", centre, kAvatar, kZ);
   const std::string nickname = host->getUserId() >= 1 ? host->getLoginUserNickname() : kLoggedOutName;
   practicedialog::addText(card, nickname, kNicknameFontSize, kBrown, engine::Vec2(0, 0.5f), kNickname, kZ);

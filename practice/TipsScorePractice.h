@@ -78,9 +78,7 @@ class TipsScorePractice : public engine::Layer {
   std::string great;
   std::string good;
   std::string miss;
-  engine::Size winSize;
   engine::Size visibleSize;
-  engine::Vec2 visibleOrigin;
 
   engine::Node* card = nullptr;  // a child; the rest are children of the card
   engine::Node* confirmButton = nullptr;

@@ -53,7 +53,6 @@ TipsTouchError* TipsTouchError::createLayer(TipsTouchErrorDeleagte* delegate) {
 bool TipsTouchError::init() {
   if (!engine::Layer::init()) return false;
   const engine::Director& director = engine::Director::instance();
-  winSize = director.getWinSize();
   visibleSize = director.getVisibleSize();
   visibleOrigin = director.getVisibleOrigin();
   swallowAllTouches(this, [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); });

@@ -52,7 +52,6 @@ class TipsTouchError : public engine::Layer {
   TipsTouchError() = default;
 
   TipsTouchErrorDeleagte* delegate = nullptr;
-  engine::Size winSize;
   engine::Size visibleSize;
   engine::Vec2 visibleOrigin;
 
