@@ -63,7 +63,8 @@ class ChallengeSongListLayer : public engine::Layer,
 
   // The name's width in a row of width w with n top players.
   static int nameWidth(float rowWidth, long players);
-  // The difficulty tag's picture.
+  // The difficulty tag's picture, also on the song page: difficulties 1 to 3
+  // have their own tag, 4 and 5 share the hardest, anything else shows the middle one.
   static std::string difficultyPicture(int difficulty);
 
   engine::RefArray* getSongs() const { return songs; }

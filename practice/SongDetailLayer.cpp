@@ -9,6 +9,7 @@
 #include "app/SpriteWeb.h"
 #include "challenge/ChallengeManager.h"
 #include "challenge/ChallengePropData.h"
+#include "challenge/ChallengeSongListLayer.h"
 #include "challenge/ChallengeToolDescribePopUpLayer.h"
 #include "challenge/RankChallengeBook.h"
 #include "challenge/SwallowAllTouches.h"
@@ -113,22 +114,6 @@ constexpr const char* kPropPictures[SongDetailLayer::kPropSlots] = {
     "icon_challenge_tools_combobonus.png",
     "icon_challenge_tools_time.png",
 };
-
-// Difficulties 1 to 3 have their own tag, 4 and 5 share the hardest, and
-// anything else shows the middle one.
-const char* levelPicture(int difficulty) {
-  switch (difficulty) {
-    case 1:
-      return "tag_songs_level_1.png";
-    case 3:
-      return "tag_songs_level_3.png";
-    case 4:
-    case 5:
-      return "tag_songs_level_4.png";
-    default:
-      return "tag_songs_level_2.png";
-  }
-}
 
 // The name pictures left out are logged under.
 constexpr const char* kLogName = "SongDetailLayer";
@@ -307,7 +292,7 @@ bool SongDetailLayer::initBaseUI() {
   title->setAnchorPoint(engine::Vec2(0.5f, 1));
   title->setPosition(w / 2, h - scaled(kTitleDrop));
   window_->addChild(title);
-  addPicture(kLogName, window_, levelPicture(song->difficulty), engine::Vec2(0.5f, 1),
+  addPicture(kLogName, window_, ChallengeSongListLayer::difficultyPicture(song->difficulty), engine::Vec2(0.5f, 1),
              engine::Vec2(w / 2, h - scaled(kLevelDrop)));
 
   toolsIntroButton = makeButton("btn_tool_describe.png", engine::Vec2(0.5f, 0.5f),
