@@ -202,7 +202,6 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   engine::Label* createNoteLabel(const SongBook& note);
   void linkChord(int index, engine::Node* bubble);
   int glideEndIndex(int startIndex) const;
-  void placeNoteSprite(int index, engine::Node* sprite, float x);
 
   // Scrolling.
   void runMoveAction(engine::Node* sprite);
