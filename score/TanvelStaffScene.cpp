@@ -12,7 +12,6 @@
 #include "app/PlatformUtils.h"
 #include "app/PushedScene.h"
 #include "app/ServiceSettings.h"
-#include "app/TanvelAudioEngine.h"
 #include "challenge/JsonMember.h"
 #include "engine/base/Create.h"
 #include "engine/base/JsonText.h"
@@ -230,12 +229,7 @@ void TanvelStaffScene::onCloseStaffTips() {
 }
 
 void TanvelStaffScene::onExit() {
-  TanvelAudioEngine* voices = TanvelAudioEngine::getInstance();
-  for (int s = 0; s < kStaffStringCount; ++s) {
-    if (!stringShaking_[static_cast<size_t>(s)]) continue;
-    stringShaking_[static_cast<size_t>(s)] = false;
-    voices->fadeOutTanvelNote(s);
-  }
+  stopShaking();
   // Late answers are dropped: the requests are detached and let go.
   PFHTTPRequest::retire(staffRequest_);
   PFHTTPRequest::retire(songRequest_);

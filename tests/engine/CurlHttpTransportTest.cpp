@@ -46,6 +46,29 @@ size_t threadsOfThisProcess() {
   return count;
 }
 
+// The answer of one transfer, awaited on the test's thread.
+class AwaitedAnswer {
+ public:
+  HttpTransferDone done() {
+    return [this](HttpTransferResult result) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      answer_ = std::move(result);
+      changed_.notify_all();
+    };
+  }
+  // False when no answer came within 30 seconds.
+  bool wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return answer_.has_value(); });
+  }
+  const HttpTransferResult* operator->() const { return &*answer_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<HttpTransferResult> answer_;
+};
+
 class CurlHttpTransportTest : public ::testing::Test {
  protected:
   CurlHttpTransportTest() : server_([this](const std::string& path, const std::string&) { return route(path, server_.port()); }) {}
@@ -109,9 +132,7 @@ TEST_F(CurlHttpTransportTest, ASilentServerRunsIntoTheReadTimeOut) {
 }
 
 TEST_F(CurlHttpTransportTest, WorkersReportFromTheirThreadAndAbandonedOnesNeverCallBack) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::optional<HttpTransferResult> answered;
+  AwaitedAnswer answered;
   std::atomic<int> silentCalls{0};
   {
     CurlHttpTransport transport;
@@ -122,13 +143,8 @@ TEST_F(CurlHttpTransportTest, WorkersReportFromTheirThreadAndAbandonedOnesNeverC
     HttpTransferJob hello;
     hello.url = server_.url("/hello");
     hello.headers = {"X-Probe: 1"};
-    transport.start(hello, [&](HttpTransferResult result) {
-      std::lock_guard<std::mutex> lock(mutex);
-      answered = std::move(result);
-      changed.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered.has_value(); }));
+    transport.start(hello, answered.done());
+    ASSERT_TRUE(answered.wait());
     // Leaving the scope abandons the silent transfer and joins its worker.
   }
   EXPECT_EQ(answered->status, 200);
@@ -141,9 +157,7 @@ TEST_F(CurlHttpTransportTest, WorkersReportFromTheirThreadAndAbandonedOnesNeverC
 // Transfers share one worker, however many wait: a server that never answers
 // holds connections, not threads, and an answer started after them still comes.
 TEST_F(CurlHttpTransportTest, AnyNumberOfTransfersRunOnOneWorker) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::optional<HttpTransferResult> answered;
+  AwaitedAnswer answered;
   std::atomic<int> silentCalls{0};
   const size_t before = threadsOfThisProcess();
   {
@@ -154,15 +168,8 @@ TEST_F(CurlHttpTransportTest, AnyNumberOfTransfersRunOnOneWorker) {
     for (int i = 0; i < 10; ++i) transport.start(silent, [&](HttpTransferResult) { ++silentCalls; });
     HttpTransferJob hello;
     hello.url = server_.url("/hello");
-    transport.start(hello, [&](HttpTransferResult result) {
-      std::lock_guard<std::mutex> lock(mutex);
-      answered = std::move(result);
-      changed.notify_all();
-    });
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return answered.has_value(); }));
-    }
+    transport.start(hello, answered.done());
+    ASSERT_TRUE(answered.wait());
     EXPECT_EQ(answered->status, 200);
     EXPECT_LE(threadsOfThisProcess(), before + 1);
 
