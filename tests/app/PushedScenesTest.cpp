@@ -26,6 +26,7 @@
 #include "practice/TanvelPlayPracticeScene.h"
 #include "score/TanvelStaffScene.h"
 #include "tests/app/ScriptedHostTable.h"
+#include "tests/app/SentRequests.h"
 #include "tests/score/StaffTestSupport.h"
 
 namespace {
@@ -78,8 +79,9 @@ class PushedScenesTest : public ::testing::Test {
     return found;
   }
   static void answer(const engine::ScriptedJniHost::Call& request, const std::string& tag, const std::string& body) {
-    HostCallbacks::onRequestSuccess(
-        {request.args.at(0).asLong(), request.result->asLong(), request.args.at(1).asText(), tag, body, false});
+    tanvel::testing::SentRequest sent = tanvel::testing::sentRequest(request);
+    sent.tag = tag;
+    tanvel::testing::answerRequest(sent, body);
   }
   std::vector<std::string> toasts() const {
     std::vector<std::string> texts;
@@ -193,8 +195,7 @@ TEST_F(PushedScenesTest, TheChallengeHomeAsksForTheSummaryOnEveryEntryAndLetsItG
   EXPECT_EQ(ChallengeManager::getInstance()->delegateSummary, home);
 
   const auto get = summaryRequests().back();
-  HostCallbacks::onRequestSuccess({get.args.at(0).asLong(), get.result->asLong(), get.args.at(1).asText(),
-                                   "challengeSummary", R"({"errorCode":0,"summary":{"id":7}})", false});
+  tanvel::testing::answerRequest(tanvel::testing::sentRequest(get), R"({"errorCode":0,"summary":{"id":7}})");
   EXPECT_EQ(home->getSummaryAnswers(), 1);
   ASSERT_NE(ChallengeManager::getInstance()->summary, nullptr);
   EXPECT_EQ(ChallengeManager::getInstance()->summary->id, 7);

@@ -4,19 +4,22 @@
 
 namespace tanvel::testing {
 
+SentRequest sentRequest(const engine::ScriptedJniHost::Call& call) {
+  const bool get = call.name == "startGetRequest";
+  SentRequest request;
+  request.method = get ? "GET" : "POST";
+  request.handle = call.args.at(0).asLong();
+  request.url = call.args.at(1).asText();
+  request.tag = call.args.at(2).asText();
+  if (!get) request.body = call.args.at(3).asText();
+  if (call.result) request.hostId = call.result->asLong();
+  return request;
+}
+
 std::vector<SentRequest> sentRequests(const engine::ScriptedJniHost& host) {
   std::vector<SentRequest> requests;
   for (const engine::ScriptedJniHost::Call& call : host.calls()) {
-    const bool get = call.name == "startGetRequest";
-    if (!get && call.name != "startPostRequest") continue;
-    SentRequest request;
-    request.method = get ? "GET" : "POST";
-    request.handle = call.args.at(0).asLong();
-    request.url = call.args.at(1).asText();
-    request.tag = call.args.at(2).asText();
-    if (!get) request.body = call.args.at(3).asText();
-    if (call.result) request.hostId = call.result->asLong();
-    requests.push_back(request);
+    if (call.name == "startGetRequest" || call.name == "startPostRequest") requests.push_back(sentRequest(call));
   }
   return requests;
 }

@@ -18,6 +18,8 @@ struct SentRequest {
   int64_t hostId = 0;
 };
 
+// A recorded "startGetRequest" or "startPostRequest" call as a request.
+SentRequest sentRequest(const engine::ScriptedJniHost::Call& call);
 // The requests in the host's record, oldest first.
 std::vector<SentRequest> sentRequests(const engine::ScriptedJniHost& host);
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/HostCallbacks.h"
 #include "app/PlatformUtils.h"
 #include "app/SpriteWeb.h"
 #include "app/TanvelApp.h"
@@ -26,6 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "tests/app/ScriptedHostTable.h"
+#include "tests/app/SentRequests.h"
 
 namespace {
 
@@ -84,15 +84,12 @@ class ChallengeSongListLayerTest : public ::testing::Test {
     return {};
   }
   void answer(const std::string& body, const std::string& url = "") {
-    const auto call = request();
-    HostCallbacks::onRequestSuccess({call.args.at(0).asLong(), call.result->asLong(),
-                                     url.empty() ? call.args.at(1).asText() : url,
-                                     ChallengeSongListLayer::kRequestTag, body, false});
+    tanvel::testing::SentRequest sent = tanvel::testing::sentRequest(request());
+    if (!url.empty()) sent.url = url;
+    tanvel::testing::answerRequest(sent, body);
   }
   void failTransport() {
-    const auto call = request();
-    HostCallbacks::onRequestFailed({call.args.at(0).asLong(), call.result->asLong(), call.args.at(1).asText(),
-                                    ChallengeSongListLayer::kRequestTag, "", false});
+    tanvel::testing::failRequestTransport(tanvel::testing::sentRequest(request()));
   }
   std::vector<std::string> toasts() const {
     std::vector<std::string> found;

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/HostCallbacks.h"
 #include "app/PlatformUtils.h"
 #include "app/SpriteWeb.h"
 #include "app/TanvelApp.h"
@@ -31,6 +30,7 @@
 #include "engine/testing/Harness.h"
 #include "practice/TanvelPlayPracticeScene.h"
 #include "tests/app/ScriptedHostTable.h"
+#include "tests/app/SentRequests.h"
 
 namespace {
 
@@ -120,14 +120,10 @@ class ChallengeTotalRankSceneTest : public ::testing::Test {
     return found;
   }
   void answer(const std::string& tag, const std::string& body) {
-    const auto request = sent(tag).back();
-    HostCallbacks::onRequestSuccess(
-        {request.args.at(0).asLong(), request.result->asLong(), request.args.at(1).asText(), tag, body, false});
+    tanvel::testing::answerRequest(tanvel::testing::sentRequest(sent(tag).back()), body);
   }
   void failTransport(const std::string& tag) {
-    const auto request = sent(tag).back();
-    HostCallbacks::onRequestFailed(
-        {request.args.at(0).asLong(), request.result->asLong(), request.args.at(1).asText(), tag, "", false});
+    tanvel::testing::failRequestTransport(tanvel::testing::sentRequest(sent(tag).back()));
   }
   std::vector<std::string> texts(const char* method) const {
     std::vector<std::string> found;

@@ -1,6 +1,5 @@
 #include "tests/practice/PracticeSceneSupport.h"
 
-#include "app/HostCallbacks.h"
 #include "app/LoadingLayer2.h"
 #include "app/PlatformUtils.h"
 #include "engine/scene/Director.h"
@@ -8,6 +7,7 @@
 #include "engine/services/Files.h"
 #include "music/CategorySong.h"
 #include "music/StavePlayer.h"
+#include "tests/app/SentRequests.h"
 #include "tests/music/ScoreBuilder.h"
 
 namespace tanvel::testing {
@@ -71,13 +71,11 @@ std::vector<engine::ScriptedJniHost::Call> PracticeSceneTest::sent(const char* m
 }
 
 void PracticeSceneTest::answer(const engine::ScriptedJniHost::Call& request, const std::string& body, bool flag) {
-  HostCallbacks::onRequestSuccess({request.args.at(0).asLong(), request.result->asLong(), request.args.at(1).asText(),
-                                   request.args.at(2).asText(), body, flag});
+  tanvel::testing::answerRequest(tanvel::testing::sentRequest(request), body, flag);
 }
 
 void PracticeSceneTest::fail(const engine::ScriptedJniHost::Call& request) {
-  HostCallbacks::onRequestFailed({request.args.at(0).asLong(), request.result->asLong(), request.args.at(1).asText(),
-                                  request.args.at(2).asText(), "", false});
+  tanvel::testing::failRequestTransport(tanvel::testing::sentRequest(request));
 }
 
 std::vector<std::string> PracticeSceneTest::toasts() const {

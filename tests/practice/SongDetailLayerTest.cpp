@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/HostCallbacks.h"
 #include "app/PlatformUtils.h"
 #include "app/ServiceSettings.h"
 #include "app/SpriteWeb.h"
@@ -25,6 +24,7 @@
 #include "music/CategorySong.h"
 #include "practice/ScoreText.h"
 #include "practice/SongDetailLayer.h"
+#include "tests/app/SentRequests.h"
 #include "tests/challenge/DialogTestSupport.h"
 
 namespace {
@@ -151,16 +151,11 @@ class SongDetailLayerTest : public dialogtest::DialogTest {
       }
     }
     ASSERT_NE(sent, nullptr);
-    RequestAnswer answer{sent->args.at(0).asLong(),
-                         sent->result->asLong(),
-                         sent->args.at(1).asText(),
-                         sent->args.at(2).asText(),
-                         body,
-                         false};
+    const tanvel::testing::SentRequest request = tanvel::testing::sentRequest(*sent);
     if (body.empty()) {
-      HostCallbacks::onRequestFailed(answer);
+      tanvel::testing::failRequestTransport(request);
     } else {
-      HostCallbacks::onRequestSuccess(answer);
+      tanvel::testing::answerRequest(request, body);
     }
     harness.step(1);
   }
