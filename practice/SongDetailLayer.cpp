@@ -1,6 +1,7 @@
 #include "practice/SongDetailLayer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "app/AddPicture.h"
@@ -108,12 +109,9 @@ constexpr engine::Color3B kRankColor{121, 79, 42};
 
 constexpr const char* kFont = "Arial";
 constexpr const char* kEmptyRankingText = "还没有挑战记录\n快开始挑战吧";
-constexpr const char* kPropPictures[SongDetailLayer::kPropSlots] = {
-    "icon_challenge_tools_heartshield.png",
-    "icon_challenge_tools_comboshield.png",
-    "icon_challenge_tools_combobonus.png",
-    "icon_challenge_tools_time.png",
-};
+// The props' own pictures in slot order, the ones their description shows.
+constexpr const auto& kPropPictures = ChallengeToolDescribePopUpLayer::kLocalPictures;
+static_assert(std::size(kPropPictures) == SongDetailLayer::kPropSlots);
 
 // The name pictures left out are logged under.
 constexpr const char* kLogName = "SongDetailLayer";

@@ -207,7 +207,6 @@ TipsPause* TipsPause::createLayer(TipsPauseDeleagte* delegate, TipsPauseType typ
   if (!dialog) return nullptr;
   dialog->delegate = delegate;
   dialog->type = type;
-  dialog->visibleSize = engine::Director::instance().getVisibleSize();
   if (type <= TipsPauseTypeChallenge) dialog->initBaseUI();
   if (type < TipsPauseTypePractice) return dialog;
   dialog->addIntroUI();
