@@ -412,11 +412,11 @@ void TanvelMoveNotationLayer::updatePortrait() {
   PlatformUtils* host = PlatformUtils::getInstance();
   if (host->getUserId() <= 0) return;
   avatarRequested = true;
-  char url[512];
-  std::snprintf(url, sizeof url, "%s%s?id=%d&size=%.0fx%.0f", ServiceSettings::baseAddress().c_str(), "/attachment",
-                host->getLoginUserPortrait(), static_cast<double>(avatarSize.width),
+  char size[96];
+  std::snprintf(size, sizeof size, "%.0fx%.0f", static_cast<double>(avatarSize.width),
                 static_cast<double>(avatarSize.height));
-  avatar->setImageWith(url, kAvatarDefault, kAvatarDefault);
+  avatar->setImageWith(ServiceSettings::attachmentUrl(host->getLoginUserPortrait(), size), kAvatarDefault,
+                       kAvatarDefault);
 }
 
 void TanvelMoveNotationLayer::showLifeShieldAni(int variant) {
