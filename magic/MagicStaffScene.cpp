@@ -16,8 +16,8 @@
 #include "engine/time/InstantActions.h"
 #include "engine/time/IntervalActions.h"
 #include "magic/MagicDecorTables.h"
+#include "magic/MagicPaintedSurface.h"
 #include "magic/MagicPlayPracticeScene.h"
-#include "magic/MagicTanvelLayer.h"
 #include "music/CategorySong.h"
 #include "music/SongBook.h"
 #include "music/SongMeasure.h"
@@ -28,26 +28,11 @@ namespace {
 using engine::Size;
 using engine::Vec2;
 
-const char* const kBackground = "magic_bg0_ipad.jpg";
-const char* const kTopMask = "magic_bg_zhezhao1_ipad.png";
-const char* const kBottomMask = "magic_bg_zhezhao2_ipad.png";
-
 // The background sits this far above the window's middle (less the inset).
 constexpr float kBackgroundRaise = 280;
-// The painting pans 0.02 s per unit of the side it travels along.
-constexpr float kPanSecondsPerUnit = 0.02f;
 // A ripple brightens the painting while it is at most this bright.
 constexpr uint8_t kBrightestToGain = 149;
 constexpr uint8_t kRippleGain = 15;
-
-// Poems rise from 15 % of the surface's height, 0.9 of the window wide.
-constexpr float kPoemStartShare = 0.15f;
-constexpr float kPoemWidthShare = 0.9f;
-constexpr float kPoemPictureWidth = 714.0f;
-constexpr float kPoemFade = 1.0f;
-constexpr float kPoemFadeRiseShare = 0.04f;
-constexpr float kPoemHold = 3.0f;
-constexpr float kPoemHoldRiseShare = 0.12f;
 
 // Glows: a dot grown from 0.05 to about half its size while it flares.
 constexpr float kGlowStartScale = 0.05f;
@@ -59,13 +44,6 @@ constexpr float kGlowFlareRate = 3;
 constexpr float kGlowDim = 0.2f;
 constexpr float kGlowFade = 0.2f;
 
-// Ripples: 16 x 16, 1 s, a third of the width wide.
-constexpr float kRippleSeconds = 1.0f;
-const Size kRippleGrid{16, 16};
-constexpr uint32_t kRippleWaveChoices = 5;
-constexpr float kRippleRateFloor = 0.4f;
-constexpr float kRippleRateCap = 0.8f;
-
 constexpr const char* kFingerShake = TanvelStaffScene::kFingerShake;
 constexpr int kPressLow = 1;
 constexpr int kPressHigh = 2;
@@ -74,16 +52,6 @@ uint32_t draw() { return engine::Random::instance().next(); }
 
 ModeType modeOf(const SongBook* note) { return note && note->measure ? note->measure->mode : ModeTypeMajor; }
 int fifthsOf(const SongBook* note) { return note && note->measure ? note->measure->fifths : SongMeasure().fifths; }
-
-engine::Sprite* stretchedBackground(const Size& win, float edge) {
-  engine::Sprite* sprite = engine::Sprite::create(kBackground);
-  if (!sprite) return nullptr;
-  sprite->setPosition(win.width / 2, win.height / 2 + kBackgroundRaise - edge);
-  const Size size = sprite->getContentSize();
-  if (size.width > 0) sprite->setScaleX(win.width / size.width);
-  if (size.height > 0) sprite->setScaleY(win.height / size.height);
-  return sprite;
-}
 
 }  // namespace
 
@@ -150,69 +118,25 @@ void MagicStaffScene::initBgLayer() {
   surface->setPosition(0, 0);
   addChild(surface, kSurfaceTag, kSurfaceTag);
 
-  float backgroundScaleX = 1;
-  if (engine::Sprite* background = stretchedBackground(win, edge)) {
-    backgroundScaleX = background->getScaleX();
-    surface->addChild(background, kBackgroundTag, kBackgroundTag);
-  } else {
-    engine::log("MagicStaffScene: background %s missing", kBackground);
-  }
-  engine::GridNode* grid = engine::GridNode::create();
-  if (engine::Sprite* copy = stretchedBackground(win, edge)) grid->addChild(copy);
-  surface->addChild(grid, kGridTag, kGridTag);
+  const MagicBackground background = magicAddBackground(
+      surface, win, {win.width / 2, win.height / 2 + kBackgroundRaise - edge}, kBackgroundTag, kGridTag, logName());
 
   addGuoHuaRandomly();
   poemAppearAndDisappear(nullptr);
-
-  const auto mask = [&](const char* name, Vec2 anchor, Vec2 position, int tag) {
-    engine::Sprite* sprite = engine::Sprite::create(name);
-    if (!sprite) {
-      engine::log("MagicStaffScene: mask %s missing", name);
-      return;
-    }
-    sprite->setAnchorPoint(anchor);
-    sprite->setPosition(position);
-    sprite->setScaleX(backgroundScaleX);
-    surface->addChild(sprite, tag, tag);
-  };
-  mask(kTopMask, {0.5f, 1}, {win.width / 2, win.height}, kTopMaskTag);
-  mask(kBottomMask, {0.5f, 0}, {win.width / 2, kSurfaceBottom - edge}, kBottomMaskTag);
+  magicAddMasks(surface, background.scaleX, win.width, win.height, kSurfaceBottom - edge, kTopMaskTag,
+                kBottomMaskTag, logName());
 }
 
 void MagicStaffScene::addGuoHuaRandomly() {
   engine::Layer* surface = getSurface();
   if (!surface) return;
   surface->removeChildByTag(kPaintingTag);
-  const std::string& name = magicPaintings[draw() % magicPaintings.size()];
-  engine::Sprite* painting = engine::Sprite::create(name);
-  if (!painting) {
-    engine::log("MagicStaffScene: painting %s missing", name.c_str());
-    return;
-  }
   const Size win = window();
-  const float top = win.height - kSurfaceBottom;
-  painting->setOpacity(0);
-  painting->setScale(magicPaintingScale(painting->getContentSize(), Size(win.width, top)));
-  surface->addChild(painting, kPaintingTag, kPaintingTag);
-
-  // Round the surface's corners, lower left first, for ever.
-  const float bw = painting->getContentSize().width * painting->getScale();
-  const float bh = painting->getContentSize().height * painting->getScale();
-  const Vec2 p0{bw / 2, kSurfaceBottom + bh / 2};
-  const Vec2 p1{bw / 2, win.height - bh / 2};
-  const Vec2 p2{win.width - bw / 2, win.height - bh / 2};
-  const Vec2 p3{win.width - bw / 2, kSurfaceBottom + bh / 2};
-  painting->setPosition(p0);
-  painting->runAction(engine::RepeatForever::create(engine::Sequence::create(
-      {engine::MoveTo::create(kPanSecondsPerUnit * bh, p1), engine::MoveTo::create(kPanSecondsPerUnit * bw, p2),
-       engine::MoveTo::create(kPanSecondsPerUnit * bh, p3), engine::MoveTo::create(kPanSecondsPerUnit * bw, p0)})));
+  if (!magicAddPainting(surface, win.width, kSurfaceBottom, win.height, kPaintingTag, logName())) return;
   if (!isScheduled(&MagicStaffScene::guoHuaFadeOutTick)) schedule(&MagicStaffScene::guoHuaFadeOutTick);
 }
 
-void MagicStaffScene::guoHuaFadeOutTick(float /*dt*/) {
-  engine::Sprite* painting = getPainting();
-  if (painting && painting->getOpacity() > 0) painting->setOpacity(static_cast<uint8_t>(painting->getOpacity() - 1));
-}
+void MagicStaffScene::guoHuaFadeOutTick(float /*dt*/) { magicDimPainting(getPainting()); }
 
 void MagicStaffScene::poemAppearAndDisappear(engine::Ref* finished) {
   const engine::Node* done = dynamic_cast<engine::Node*>(finished);
@@ -222,29 +146,10 @@ void MagicStaffScene::poemAppearAndDisappear(engine::Ref* finished) {
 void MagicStaffScene::showPoem(int finishedTag) {
   const MagicPoemPick pick = magicPoemPick(draw(), finishedTag);
   poemNames_ = magicPoemGroups[static_cast<size_t>(pick.group)];
-  const int tag = pick.index + kMagicPoemTagOffset;
   const Size win = window();
-  const float top = win.height - kSurfaceBottom;
-  const std::string& name = poemNames_[static_cast<size_t>(pick.index)];
-
-  engine::Sprite* poem = engine::Sprite::create(name);
-  if (!poem) {
-    // The cycle goes on after the time this poem would have shown.
-    engine::log("MagicStaffScene: poem %s missing", name.c_str());
-    scheduleOnce([this, tag](float) { showPoem(tag); }, 2 * kPoemFade + kPoemHold, "poem");
-    return;
-  }
-  poem->setPosition(win.width * 0.5f, kSurfaceBottom + top * kPoemStartShare);
-  poem->setOpacity(0);
-  poem->setScale(win.width * kPoemWidthShare / kPoemPictureWidth);
-  addChild(poem, kPoemZ, tag);
-  const Vec2 fadeRise{0, top * kPoemFadeRiseShare};
-  poem->runAction(engine::Sequence::create(
-      {engine::Parallel::create({engine::FadeIn::create(kPoemFade), engine::MoveBy::create(kPoemFade, fadeRise)}),
-       engine::MoveBy::create(kPoemHold, {0, top * kPoemHoldRiseShare}),
-       engine::Parallel::create({engine::FadeOut::create(kPoemFade), engine::MoveBy::create(kPoemFade, fadeRise)}),
-       engine::CallWithNode::create([this](engine::Node* node) { poemAppearAndDisappear(node); }),
-       engine::CallWithNode::create([this](engine::Node* node) { nodeFinished(node); })}));
+  magicRisePoem(this, poemNames_[static_cast<size_t>(pick.index)], win.width, kSurfaceBottom,
+                win.height - kSurfaceBottom, kPoemZ, pick.index + kMagicPoemTagOffset,
+                [this](int tag) { showPoem(tag); }, logName());
 }
 
 void MagicStaffScene::nodeFinished(engine::Ref* node) {
@@ -352,16 +257,8 @@ void MagicStaffScene::appearEmitterWithNote(SongBook* note) {
 }
 
 void MagicStaffScene::waterRippleWithPoint(const Vec2& point) {
-  const int waves = static_cast<int>(draw() % kRippleWaveChoices) + 1;
-  const float rate = std::clamp(static_cast<float>(draw() % 7u + 4u) / 10.0f, kRippleRateFloor, kRippleRateCap);
-  const float radius = window().width / 3;
-  if (engine::GridNode* grid = getGridNode()) {
-    // One ripple at a time: a new strike cancels the running one and its end.
-    grid->stopAllActions();
-    grid->runAction(engine::Sequence::create(
-        {engine::RippleEffect::create(kRippleSeconds, kRippleGrid, point, radius, waves, rate * radius),
-         engine::CallWithNode::create([this](engine::Node* node) { waterRippleWithPointReversed(node); })}));
-  }
+  magicRipple(getGridNode(), point, window().width / 3,
+              [this](engine::Node* node) { waterRippleWithPointReversed(node); });
   engine::Sprite* painting = getPainting();
   if (painting && painting->getOpacity() <= kBrightestToGain) {
     painting->setOpacity(static_cast<uint8_t>(painting->getOpacity() + kRippleGain));

@@ -23,6 +23,7 @@
 #include "engine/time/IntervalActions.h"
 #include "magic/MagicDecorTables.h"
 #include "magic/MagicGeometry.h"
+#include "magic/MagicPaintedSurface.h"
 #include "music/MagicStavePlayer.h"
 #include "music/PlayerRules.h"
 #include "music/TanvelStringsLayer.h"
@@ -32,34 +33,14 @@ namespace {
 using engine::Size;
 using engine::Vec2;
 
-const char* const kBackground = "magic_bg0_ipad.jpg";
-const char* const kTopMask = "magic_bg_zhezhao1_ipad.png";
-const char* const kBottomMask = "magic_bg_zhezhao2_ipad.png";
 const char* const kArrow = "pic_arrow.png";
 const char* const kInkCircle = "pic_ink_circle.png";
 
-// The painting pans 0.02 s per unit of the side it travels along.
-constexpr float kPanSecondsPerUnit = 0.02f;
 // Every ripple brightens the painting; it loses 1 of opacity a frame.
 constexpr uint8_t kDimPainting = 50;
 constexpr uint8_t kBrightPainting = 150;
 constexpr uint8_t kDimGain = 50;
 constexpr uint8_t kBrightGain = 15;
-
-// A poem rises from 15% of the height over 5 s: in, on, out.
-constexpr float kPoemStartShare = 0.15f;
-constexpr float kPoemWidthShare = 0.9f;
-constexpr float kPoemPictureWidth = 714.0f;
-constexpr float kPoemFade = 1.0f;
-constexpr float kPoemFadeRiseShare = 0.04f;
-constexpr float kPoemHold = 3.0f;
-constexpr float kPoemHoldRiseShare = 0.12f;
-
-// Ripples: 16 x 16, 1 s, a third of the width wide.
-constexpr float kRippleSeconds = 1.0f;
-const Size kRippleGrid{16, 16};
-constexpr uint32_t kRippleWaveChoices = 5;
-constexpr float kRippleRateCap = 0.8f;
 
 // Streaks flash 12 units left of the strike.
 constexpr float kStreakLeft = 12.0f;
@@ -154,12 +135,6 @@ int magicShakePulseCount(double seconds) {
   return static_cast<int>(count);
 }
 
-float magicPaintingScale(const Size& picture, const Size& screen) {
-  const float x = picture.width > 0 ? std::max(1.0f, screen.width / picture.width) : 1.0f;
-  const float y = picture.height > 0 ? std::max(1.0f, screen.height / picture.height) : 1.0f;
-  return std::max(x, y);
-}
-
 // ---- making
 
 MagicTanvelLayer* MagicTanvelLayer::create(int stringCount, int stringOffset) {
@@ -206,39 +181,12 @@ bool MagicTanvelLayer::initWith(int count, int offset) {
 void MagicTanvelLayer::addElement() {
   const float w = screenSize.width;
   const float h = screenSize.height;
-  const auto stretched = [&](engine::Sprite* sprite) {
-    sprite->setPosition(w / 2, h / 2);
-    const Size size = sprite->getContentSize();
-    if (size.width > 0) sprite->setScaleX(w / size.width);
-    if (size.height > 0) sprite->setScaleY(h / size.height);
-    return sprite;
-  };
-
-  if (engine::Sprite* background = engine::Sprite::create(kBackground)) {
-    addChild(stretched(background), kTagBackground, kTagBackground);
-    backgroundScaleX = background->getScaleX();
-  } else {
-    engine::log("MagicTanvelLayer: background %s missing", kBackground);
-  }
-  gridNode = engine::GridNode::create();
-  if (engine::Sprite* copy = engine::Sprite::create(kBackground)) gridNode->addChild(stretched(copy));
-  addChild(gridNode, kTagGrid, kTagGrid);
+  const MagicBackground background =
+      magicAddBackground(this, screenSize, {w / 2, h / 2}, kTagBackground, kTagGrid, "MagicTanvelLayer");
+  gridNode = background.grid;
 
   addGuoHuaRandomly();
-
-  const auto mask = [&](const char* name, Vec2 anchor, Vec2 position, int tag) {
-    engine::Sprite* sprite = engine::Sprite::create(name);
-    if (!sprite) {
-      engine::log("MagicTanvelLayer: mask %s missing", name);
-      return;
-    }
-    sprite->setAnchorPoint(anchor);
-    sprite->setPosition(position);
-    sprite->setScaleX(backgroundScaleX);
-    addChild(sprite, tag, tag);
-  };
-  mask(kTopMask, {0.5f, 1}, {w / 2, h}, kTagTopMask);
-  mask(kBottomMask, {0.5f, 0}, {w / 2, 0}, kTagBottomMask);
+  magicAddMasks(this, background.scaleX, w, h, 0, kTagTopMask, kTagBottomMask, "MagicTanvelLayer");
 
   poemAppearAndDisappear(nullptr);
 
@@ -251,35 +199,11 @@ void MagicTanvelLayer::addElement() {
 }
 
 void MagicTanvelLayer::addGuoHuaRandomly() {
-  const std::string& name = magicPaintings[draw() % magicPaintings.size()];
-  painting = engine::Sprite::create(name);
-  if (!painting) {
-    engine::log("MagicTanvelLayer: painting %s missing", name.c_str());
-    return;
-  }
-  painting->setOpacity(0);
-  painting->setScale(magicPaintingScale(painting->getContentSize(), screenSize));
-  addChild(painting, kTagPainting, kTagPainting);
-
-  // Round the screen's corners, lower left first, for ever.
-  const float pw = painting->getContentSize().width * painting->getScale();
-  const float ph = painting->getContentSize().height * painting->getScale();
-  const float w = screenSize.width;
-  const float h = screenSize.height;
-  const Vec2 p0{pw / 2, ph / 2};
-  const Vec2 p1{pw / 2, h - ph / 2};
-  const Vec2 p2{w - pw / 2, h - ph / 2};
-  const Vec2 p3{w - pw / 2, ph / 2};
-  painting->setPosition(p0);
-  painting->runAction(engine::RepeatForever::create(engine::Sequence::create(
-      {engine::MoveTo::create(kPanSecondsPerUnit * ph, p1), engine::MoveTo::create(kPanSecondsPerUnit * pw, p2),
-       engine::MoveTo::create(kPanSecondsPerUnit * ph, p3), engine::MoveTo::create(kPanSecondsPerUnit * pw, p0)})));
-  schedule(&MagicTanvelLayer::guoHuaFadeOutTick);
+  painting = magicAddPainting(this, screenSize.width, 0, screenSize.height, kTagPainting, "MagicTanvelLayer");
+  if (painting) schedule(&MagicTanvelLayer::guoHuaFadeOutTick);
 }
 
-void MagicTanvelLayer::guoHuaFadeOutTick(float /*dt*/) {
-  if (painting && painting->getOpacity() > 0) painting->setOpacity(static_cast<uint8_t>(painting->getOpacity() - 1));
-}
+void MagicTanvelLayer::guoHuaFadeOutTick(float /*dt*/) { magicDimPainting(painting); }
 
 // ---- the poem cycle
 
@@ -288,29 +212,8 @@ void MagicTanvelLayer::poemAppearAndDisappear(engine::Node* finished) { showPoem
 void MagicTanvelLayer::showPoem(int finishedTag) {
   const MagicPoemPick pick = magicPoemPick(draw(), finishedTag);
   poemNames = magicPoemGroups[static_cast<size_t>(pick.group)];
-  const int tag = pick.index + kMagicPoemTagOffset;
-  const float w = screenSize.width;
-  const float h = screenSize.height;
-  const float cycle = 2 * kPoemFade + kPoemHold;
-
-  engine::Sprite* poem = engine::Sprite::create(poemNames[static_cast<size_t>(pick.index)]);
-  if (!poem) {
-    // The cycle goes on after the time this poem would have shown.
-    engine::log("MagicTanvelLayer: poem %s missing", poemNames[static_cast<size_t>(pick.index)].c_str());
-    scheduleOnce([this, tag](float) { showPoem(tag); }, cycle, "poem");
-    return;
-  }
-  poem->setPosition(w * 0.5f, h * kPoemStartShare);
-  poem->setOpacity(0);
-  poem->setScale(w * kPoemWidthShare / kPoemPictureWidth);
-  addChild(poem, kZPoem, tag);
-  const Vec2 fadeRise{0, h * kPoemFadeRiseShare};
-  poem->runAction(engine::Sequence::create(
-      {engine::Parallel::create({engine::FadeIn::create(kPoemFade), engine::MoveBy::create(kPoemFade, fadeRise)}),
-       engine::MoveBy::create(kPoemHold, {0, h * kPoemHoldRiseShare}),
-       engine::Parallel::create({engine::FadeOut::create(kPoemFade), engine::MoveBy::create(kPoemFade, fadeRise)}),
-       engine::CallWithNode::create([this](engine::Node* done) { poemAppearAndDisappear(done); }),
-       engine::RemoveFromParent::create()}));
+  magicRisePoem(this, poemNames[static_cast<size_t>(pick.index)], screenSize.width, 0, screenSize.height, kZPoem,
+                pick.index + kMagicPoemTagOffset, [this](int tag) { showPoem(tag); }, "MagicTanvelLayer");
 }
 
 // ---- strings and key
@@ -558,15 +461,8 @@ void MagicTanvelLayer::nodeRunShakeFinger(engine::Node* tip, float seconds) {
 }
 
 void MagicTanvelLayer::waterRippleWithPoint(const Vec2& point) {
-  const int waves = static_cast<int>(draw() % kRippleWaveChoices) + 1;
-  const float rate = std::min(static_cast<float>(draw() % 7u + 4u) / 10.0f, kRippleRateCap);
-  const float radius = screenSize.width / 3;
-
-  // One ripple at a time: a new strike cancels the running one and its end.
-  gridNode->stopAllActions();
-  gridNode->runAction(engine::Sequence::create(
-      {engine::RippleEffect::create(kRippleSeconds, kRippleGrid, point, radius, waves, rate * radius),
-       engine::CallWithNode::create([this](engine::Node* grid) { waterRippleWithPointReversed(grid); })}));
+  magicRipple(gridNode, point, screenSize.width / 3,
+              [this](engine::Node* grid) { waterRippleWithPointReversed(grid); });
 
   if (!painting) return;
   const uint8_t opacity = painting->getOpacity();

@@ -27,8 +27,6 @@ void runAnimationOnSprite(engine::Sprite* sprite, float scale1, float scale2, in
 // How many times a struck shake's tip pulses over its length; 0 for a short
 // note, and never past the int range whatever the length.
 int magicShakePulseCount(double seconds);
-// A painting's scale: it covers the screen and is never shrunk.
-float magicPaintingScale(const engine::Size& picture, const engine::Size& screen);
 
 // The playable instrument of the magic practice: an ink-painting surface
 // (a background, its rippling copy in a grid node, a slowly panning painting
@@ -184,5 +182,4 @@ class MagicTanvelLayer : public engine::Layer {
   engine::Sprite* painting = nullptr;
   engine::Layer* tipsLayer = nullptr;
   engine::Layer* fadingLayer = nullptr;
-  float backgroundScaleX = 1;
 };

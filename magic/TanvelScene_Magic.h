@@ -157,5 +157,4 @@ class TanvelScene_Magic : public engine::Layer,
   // Children, not retained.
   engine::Sprite* painting = nullptr;
   engine::GridNode* gridNode = nullptr;
-  float backgroundScaleX = 1;
 };

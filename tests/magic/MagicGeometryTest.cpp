@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "magic/MagicGeometry.h"
+#include "magic/MagicPaintedSurface.h"
 #include "magic/MagicTanvelLayer.h"
 
 namespace {
