@@ -1,18 +1,12 @@
 #include "magic/MagicPlayPracticeScene.h"
 
-#include <cstdio>
-
-#include "app/LoadingLayer2.h"
 #include "app/PFHTTPRequest.h"
 #include "app/PlatformUtils.h"
 #include "app/PushedScene.h"
-#include "app/ServiceSettings.h"
-#include "challenge/ChallengeManager.h"
 #include "challenge/JsonMember.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
-#include "engine/render/Menu.h"
 #include "engine/render/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -24,9 +18,8 @@
 #include "music/MusicXMLParser.h"
 #include "music/SongMeasure.h"
 #include "music/TanvelStringsLayer.h"
-#include "practice/PracticeResult.h"
+#include "practice/PracticeScenePieces.h"
 #include "practice/PracticeShare.h"
-#include "practice/ScoreText.h"
 
 namespace {
 
@@ -34,11 +27,6 @@ namespace {
 // lays the bands out again for its segment.
 constexpr int kStartStringCount = 16;
 constexpr int kStartFirstString = 5;
-constexpr const char* kPauseButtonPicture = "bg_challenge_menu.png";
-constexpr float kPauseButtonInset = 40;
-
-constexpr const char* kSongPath = "/song";
-constexpr float kSongCacheSeconds = 1;
 
 constexpr const char* kRightHandToast = "伴奏将自动播放";
 constexpr const char* kRequestFailedToast = "请求失败，请检查网络";
@@ -118,16 +106,8 @@ bool MagicPlayPracticeScene::init() {
   panel_->setPosition({0, 0});
   addChild(panel_, kPanelTag, kPanelTag);
 
-  pauseButton_ = engine::MenuItemImage::create(kPauseButtonPicture, kPauseButtonPicture,
-                                               [this](engine::Ref* sender) { onParagraphButton(sender); });
-  if (pauseButton_) {
-    pauseButton_->setPosition({kPauseButtonInset, size.height - edge - kPauseButtonInset});
-    engine::Menu* menu = engine::Menu::create({pauseButton_});
-    menu->setPosition({0, 0});
-    addChild(menu, kPauseMenuZ);
-  } else {
-    engine::log("MagicPlayPracticeScene: no pause button (%s)", kPauseButtonPicture);
-  }
+  pauseButton_ = addPracticePauseButton(
+      this, kPauseMenuZ, [this](engine::Ref* sender) { onParagraphButton(sender); }, "MagicPlayPracticeScene");
   return true;
 }
 
@@ -173,13 +153,7 @@ void MagicPlayPracticeScene::initWithSong(CategorySong* song, const std::string&
   onUpdateSongInfo(nullptr);
 }
 
-void MagicPlayPracticeScene::showLoading() {
-  removeChildByTag(kLoadingTag, true);
-  LoadingLayer2* box = LoadingLayer2::create();
-  if (!box) return;
-  box->show(host()->getAdTipsLoading());
-  addChild(box, kLoadingTag, kLoadingTag);
-}
+void MagicPlayPracticeScene::showLoading() { showPracticeLoading(this, kLoadingTag); }
 
 void MagicPlayPracticeScene::removeLoading() { removeChildByTag(kLoadingTag, true); }
 
@@ -329,21 +303,9 @@ void MagicPlayPracticeScene::onPlayEnd() {
   practiceResult_ = nullptr;
 
   const MagicNotationLayer& panel = *panel_;
-  const int counted = panel.perfect + panel.great + panel.good + panel.miss;
-  const int stars = starsFor(panel.total, counted);
-  const std::string accuracy = accuracyTextFor(panel.perfect, panel.great, panel.good, panel.miss);
-  const std::string scoreText = insertThousandsSeparators(std::to_string(panel.total));
-  ChallengeManager* manager = ChallengeManager::getInstance();
-  const std::string songKey = song_ ? song_->idSong : "";
-  if (stars > manager->getPracticeStarWith(songKey, curParagraph_)) {
-    manager->setPracticeStarWith(songKey, curParagraph_, stars);
-  }
-  engine::log("MagicPlayPracticeScene: segment %d played: %d stars, score %s, accuracy %s, best combo %d",
-              curParagraph_, stars, scoreText.c_str(), accuracy.c_str(), panel.maxCombo);
-  practiceResult_ = TipsScorePractice::createLayer(
-      this, song_ ? song_->name : "", stars, scoreText, accuracy, std::to_string(panel.maxCombo),
-      std::to_string(panel.perfect), std::to_string(panel.great), std::to_string(panel.good),
-      std::to_string(panel.miss), curParagraph_ >= paragraphCount_ - 1);
+  const PracticeTally tally{panel.total, panel.perfect, panel.great, panel.good, panel.miss, panel.maxCombo};
+  practiceResult_ =
+      makePracticeResultCard(this, song_, curParagraph_, paragraphCount_, tally, "MagicPlayPracticeScene");
   if (practiceResult_) addChild(practiceResult_, kPracticeResultTag, kPracticeResultTag);
   panel_->clearAllNotes();
 }
@@ -399,13 +361,7 @@ void MagicPlayPracticeScene::onParagraphStave() {
 
 void MagicPlayPracticeScene::onUpdateSongInfo(engine::Ref* /*object*/) {
   if (host()->getUserId() < 1 || !song_) return;
-  char url[512];
-  std::snprintf(url, sizeof url, "%s%s?id=%d", ServiceSettings::baseAddress().c_str(), kSongPath,
-                engine::leadingInt(song_->idSong));
-  PFHTTPRequest::retire(songRequest_);
-  songRequest_ = new PFHTTPRequest(this, kTagSong);
-  songRequest_->setRequestCacheSeconds(kSongCacheSeconds);
-  songRequest_->startGetRequest(url, PFRequestCachePolicyDefault);
+  requestSongRecord(songRequest_, this, kTagSong, engine::leadingInt(song_->idSong));
 }
 
 void MagicPlayPracticeScene::pfRequestDidFinished(PFHTTPRequestImpl* request, const rapidjson::Document& document,

@@ -20,7 +20,6 @@
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
-#include "engine/render/Menu.h"
 #include "engine/render/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -28,6 +27,7 @@
 #include "engine/services/NotificationCentre.h"
 #include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
+#include "practice/PracticeScenePieces.h"
 #include "music/TanvelStringsLayer.h"
 #include "practice/TanvelMoveNotationLayer.h"
 
@@ -37,13 +37,9 @@ namespace {
 // them out again for its segment.
 constexpr int kStartStringCount = 16;
 constexpr int kStartFirstString = 5;
-constexpr const char* kPauseButtonPicture = "bg_challenge_menu.png";
-constexpr float kPauseButtonInset = 40;
 
-constexpr const char* kSongPath = "/song";
 constexpr const char* kFavoritePath = "/song/favorite";
 constexpr const char* kUnfavoritePath = "/song/unfavorite";
-constexpr float kSongCacheSeconds = 1;
 constexpr const char* kXmlPrefix = "tanvel_";
 constexpr const char* kXmlSuffix = ".xml";
 constexpr int kSamplesLoadedAbove = 99;
@@ -57,12 +53,6 @@ constexpr const char* kFavoriteOffToast = "已取消收藏";
 constexpr const char* kSubscribeEvent = "SongsSubscribe";
 
 PlatformUtils* host() { return PlatformUtils::getInstance(); }
-
-std::string songUrl(int songId) {
-  char url[512];
-  std::snprintf(url, sizeof url, "%s%s?id=%d", ServiceSettings::baseAddress().c_str(), kSongPath, songId);
-  return url;
-}
 
 // A key of the song record as text: a string as it is, an integer as its
 // decimal text, anything else (or nothing) as "".
@@ -145,16 +135,8 @@ bool TanvelPlayPracticeScene::init() {
   engine::NotificationCentre::instance().addObserver(this, &TanvelPlayPracticeScene::onShareSuccess,
                                                      HostCallbacks::kShareSuccess);
 
-  pauseButton_ = engine::MenuItemImage::create(kPauseButtonPicture, kPauseButtonPicture,
-                                               [this](engine::Ref* sender) { onParagraphButton(sender); });
-  if (pauseButton_) {
-    pauseButton_->setPosition({kPauseButtonInset, size.height - edge - kPauseButtonInset});
-    engine::Menu* menu = engine::Menu::create({pauseButton_});
-    menu->setPosition({0, 0});
-    addChild(menu, kPauseMenuZ);
-  } else {
-    engine::log("TanvelPlayPracticeScene: no pause button (%s)", kPauseButtonPicture);
-  }
+  pauseButton_ = addPracticePauseButton(
+      this, kPauseMenuZ, [this](engine::Ref* sender) { onParagraphButton(sender); }, "TanvelPlayPracticeScene");
   return true;
 }
 
@@ -222,19 +204,10 @@ void TanvelPlayPracticeScene::initWithSong(CategorySong* song, const std::string
 }
 
 void TanvelPlayPracticeScene::initWithSongId(int songId) {
-  PFHTTPRequest::retire(songInitRequest_);
-  songInitRequest_ = new PFHTTPRequest(this, kTagSongInit);
-  songInitRequest_->setRequestCacheSeconds(kSongCacheSeconds);
-  songInitRequest_->startGetRequest(songUrl(songId), PFRequestCachePolicyDefault);
+  requestSongRecord(songInitRequest_, this, kTagSongInit, songId);
 }
 
-void TanvelPlayPracticeScene::showLoading() {
-  removeChildByTag(kLoadingTag, true);
-  LoadingLayer2* box = LoadingLayer2::create();
-  if (!box) return;
-  box->show(host()->getAdTipsLoading());
-  addChild(box, kLoadingTag, kLoadingTag);
-}
+void TanvelPlayPracticeScene::showLoading() { showPracticeLoading(this, kLoadingTag); }
 
 void TanvelPlayPracticeScene::removeLoading() { removeChildByTag(kLoadingTag, true); }
 
@@ -282,10 +255,7 @@ void TanvelPlayPracticeScene::isSoundsTanvelSubsequentLoaded(float /*dt*/) {
 void TanvelPlayPracticeScene::onUpdateSongInfo(engine::Ref* /*object*/) {
   if (host()->getUserId() < 1 || !song_) return;
   lane_->updatePortrait();
-  PFHTTPRequest::retire(songRequest_);
-  songRequest_ = new PFHTTPRequest(this, kTagSong);
-  songRequest_->setRequestCacheSeconds(kSongCacheSeconds);
-  songRequest_->startGetRequest(songUrl(songIdNumber()), PFRequestCachePolicyDefault);
+  requestSongRecord(songRequest_, this, kTagSong, songIdNumber());
 }
 
 void TanvelPlayPracticeScene::refreshDialog() {

@@ -13,9 +13,8 @@
 #include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
 #include "music/TanvelStringsLayer.h"
-#include "practice/PracticeResult.h"
+#include "practice/PracticeScenePieces.h"
 #include "practice/PracticeShare.h"
-#include "practice/ScoreText.h"
 #include "practice/TanvelMoveNotationLayer.h"
 #include "practice/TanvelPlayPracticeScene.h"
 #include "score/TanvelStaffScene.h"
@@ -188,21 +187,10 @@ void TanvelPlayPracticeScene::onPlayEnd(ModePlay mode) {
   practiceResult_ = nullptr;
 
   const TanvelMoveNotationLayer& lane = *lane_;
-  const int counted = lane.perfectCount + lane.greatCount + lane.goodCount + lane.missCount;
-  const int stars = starsFor(lane.score, counted);
-  const std::string accuracy = accuracyTextFor(lane.perfectCount, lane.greatCount, lane.goodCount, lane.missCount);
-  const std::string scoreText = insertThousandsSeparators(std::to_string(lane.score));
-  ChallengeManager* manager = ChallengeManager::getInstance();
-  const std::string songKey = song_ ? song_->idSong : "";
-  if (stars > manager->getPracticeStarWith(songKey, curParagraph_)) {
-    manager->setPracticeStarWith(songKey, curParagraph_, stars);
-  }
-  engine::log("TanvelPlayPracticeScene: segment %d played: %d stars, score %s, accuracy %s, best combo %d", curParagraph_,
-              stars, scoreText.c_str(), accuracy.c_str(), lane.maxCombo);
-  practiceResult_ = TipsScorePractice::createLayer(
-      this, song_ ? song_->name : "", stars, scoreText, accuracy, std::to_string(lane.maxCombo),
-      std::to_string(lane.perfectCount), std::to_string(lane.greatCount), std::to_string(lane.goodCount),
-      std::to_string(lane.missCount), curParagraph_ >= paragraphCount_ - 1);
+  const PracticeTally tally{lane.score,     lane.perfectCount, lane.greatCount,
+                            lane.goodCount, lane.missCount,    lane.maxCombo};
+  practiceResult_ =
+      makePracticeResultCard(this, song_, curParagraph_, paragraphCount_, tally, "TanvelPlayPracticeScene");
   if (practiceResult_) addChild(practiceResult_, kPracticeResultTag, kPracticeResultTag);
   lane_->clearAllNotes();
 }
