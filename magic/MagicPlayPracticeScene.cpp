@@ -417,11 +417,5 @@ void MagicPlayPracticeScene::onSongDetailBack() {
   if (panel_) panel_->clearAllNotes();
   PFHTTPRequest::retire(songRequest_);
 
-  popSceneOf(this);
-  // The magic score view below tells the host itself.
-  if (from_ == kFromCourse) {
-    host()->onBoutiqueCourseEnd();
-  } else if (from_ != kFromChallenge && from_ != kFromStaff) {
-    host()->onSongLibPlayEnd();
-  }
+  popPracticeScene(this, from_);
 }

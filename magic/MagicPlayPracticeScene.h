@@ -7,6 +7,7 @@
 #include "engine/scene/Layer.h"
 #include "magic/MagicTanvelLayerDelegate.h"
 #include "music/MagicStavePlayer.h"
+#include "practice/PracticeScenePieces.h"
 #include "practice/SelectorPracticeParagraph.h"
 #include "practice/TipsPause.h"
 #include "practice/TipsScorePractice.h"
@@ -39,10 +40,10 @@ class MagicPlayPracticeScene : public engine::Layer,
                                public ChallengeCountDownLayerDelegate {
  public:
   // Where the scene was opened from; any other value counts like kFromSongLib.
-  static constexpr int kFromSongLib = 0;
-  static constexpr int kFromCourse = 1;
-  static constexpr int kFromChallenge = 2;  // no opener uses it
-  static constexpr int kFromStaff = 3;
+  static constexpr int kFromSongLib = PracticeOpener::kSongLib;
+  static constexpr int kFromCourse = PracticeOpener::kCourse;
+  static constexpr int kFromChallenge = PracticeOpener::kChallenge;  // no opener uses it
+  static constexpr int kFromStaff = PracticeOpener::kStaff;
 
   // Child tags; each child's z-order is its tag unless said otherwise.
   static constexpr int kInstrumentTag = 10;

@@ -5,6 +5,7 @@
 #include "app/LoadingLayer2.h"
 #include "app/PFHTTPRequest.h"
 #include "app/PlatformUtils.h"
+#include "app/PushedScene.h"
 #include "app/ServiceSettings.h"
 #include "challenge/ChallengeManager.h"
 #include "engine/base/Log.h"
@@ -22,6 +23,15 @@ constexpr const char* kPauseButtonPicture = "bg_challenge_menu.png";
 constexpr float kPauseButtonInset = 40;
 
 }  // namespace
+
+void popPracticeScene(engine::Node* scene, int from) {
+  popSceneOf(scene);
+  if (from == PracticeOpener::kCourse) {
+    PlatformUtils::getInstance()->onBoutiqueCourseEnd();
+  } else if (from != PracticeOpener::kChallenge && from != PracticeOpener::kStaff) {
+    PlatformUtils::getInstance()->onSongLibPlayEnd();
+  }
+}
 
 void requestSongRecord(PFHTTPRequest*& slot, PFHTTPRequestDelegate* delegate, const std::string& tag, int songId) {
   char url[512];

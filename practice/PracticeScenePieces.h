@@ -17,6 +17,19 @@ class Node;
 // Pieces the classic and the magic practice scenes build the same way;
 // `owner` names the scene in log lines.
 
+// Where a practice scene was opened from; any other value counts like the
+// song library.
+struct PracticeOpener {
+  static constexpr int kSongLib = 0;
+  static constexpr int kCourse = 1;
+  static constexpr int kChallenge = 2;
+  static constexpr int kStaff = 3;
+};
+
+// Takes the scene off the stack and sends the host its end notice, unless
+// the screen below (a challenge home or a score view) sends its own.
+void popPracticeScene(engine::Node* scene, int from);
+
 // Asks the service for a song's record, an answer kept for 1 s. An earlier
 // request in slot is dropped with its answer.
 void requestSongRecord(PFHTTPRequest*& slot, PFHTTPRequestDelegate* delegate, const std::string& tag, int songId);

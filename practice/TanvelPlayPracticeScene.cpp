@@ -414,13 +414,7 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
   PFHTTPRequest::retire(songInitRequest_);
   PFHTTPRequest::retire(favoriteRequest_);
 
-  popSceneOf(this);
-  // The challenge home and the staff scene below tell the host themselves.
-  if (from_ == kFromCourse) {
-    host()->onBoutiqueCourseEnd();
-  } else if (from_ != kFromChallenge && from_ != kFromStaff) {
-    host()->onSongLibPlayEnd();
-  }
+  popPracticeScene(this, from_);
 }
 
 void TanvelPlayPracticeScene::showPlayControls(bool shown) {

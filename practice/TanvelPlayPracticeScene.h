@@ -10,6 +10,7 @@
 #include "engine/scene/Layer.h"
 #include "music/StavePlayer.h"
 #include "music/TanvelStringsLayerDelegate.h"
+#include "practice/PracticeScenePieces.h"
 #include "practice/SongDetailLayer.h"
 #include "practice/SelectorPracticeParagraph.h"
 #include "practice/TanvelMoveNotationLayerDelegate.h"
@@ -59,10 +60,10 @@ class TanvelPlayPracticeScene : public engine::Layer,
  public:
   // Where the scene was opened from: it decides the host's end notice. Any
   // other value is treated like kFromSongLib.
-  static constexpr int kFromSongLib = 0;
-  static constexpr int kFromCourse = 1;
-  static constexpr int kFromChallenge = 2;
-  static constexpr int kFromStaff = 3;
+  static constexpr int kFromSongLib = PracticeOpener::kSongLib;
+  static constexpr int kFromCourse = PracticeOpener::kCourse;
+  static constexpr int kFromChallenge = PracticeOpener::kChallenge;
+  static constexpr int kFromStaff = PracticeOpener::kStaff;
 
   // Child tags; each child's z-order is its tag unless said otherwise.
   static constexpr int kStringsTag = 10;
