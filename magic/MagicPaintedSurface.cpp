@@ -8,6 +8,7 @@
 #include "engine/render/GridNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/time/CompositeActions.h"
+#include "engine/time/EaseActions.h"
 #include "engine/time/InstantActions.h"
 #include "engine/time/IntervalActions.h"
 #include "magic/MagicDecorTables.h"
@@ -37,6 +38,14 @@ const Size kRippleGrid{16, 16};
 constexpr uint32_t kRippleWaveChoices = 5;
 constexpr float kRippleRateFloor = 0.4f;
 constexpr float kRippleRateCap = 0.8f;
+
+// A glow's flare: up to 100 and down to 80, then out, while it grows.
+constexpr float kGlowGrow = 0.7f;
+constexpr float kGlowGrowRate = 2;
+constexpr float kGlowFlare = 0.3f;
+constexpr float kGlowFlareRate = 3;
+constexpr float kGlowDim = 0.2f;
+constexpr float kGlowFade = 0.2f;
 
 uint32_t draw() { return engine::Random::instance().next(); }
 
@@ -128,6 +137,17 @@ void magicRipple(engine::GridNode* grid, const Vec2& centre, float radius,
   grid->runAction(engine::Sequence::create(
       {engine::RippleEffect::create(kRippleSeconds, kRippleGrid, centre, radius, waves, rate * radius),
        engine::CallWithNode::create(finished)}));
+}
+
+void magicFlareGlow(engine::Sprite* glow) {
+  const float grown = static_cast<float>(draw() % 40u + 80u) / 100.0f * 0.5f;
+  glow->runAction(engine::Sequence::create(
+      {engine::Parallel::create(
+           {engine::EaseOut::create(engine::ScaleTo::create(kGlowGrow, grown), kGlowGrowRate),
+            engine::Sequence::create({engine::EaseOut::create(engine::FadeTo::create(kGlowFlare, 100), kGlowFlareRate),
+                                      engine::FadeTo::create(kGlowDim, 80),
+                                      engine::EaseIn::create(engine::FadeTo::create(kGlowFade, 0), kGlowFlareRate)})}),
+       engine::RemoveFromParent::create()}));
 }
 
 void magicRisePoem(engine::Node* parent, const std::string& name, float width, float bottom, float height, int z,

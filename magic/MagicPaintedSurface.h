@@ -49,6 +49,10 @@ void magicDimPainting(engine::Sprite* painting);
 void magicRipple(engine::GridNode* grid, const engine::Vec2& centre, float radius,
                  const std::function<void(engine::Node*)>& finished);
 
+// A glow flares and fades while it grows from its start to about half its
+// size (a drawn 0.4 to 0.6), then parent removes it.
+void magicFlareGlow(engine::Sprite* glow);
+
 // One poem rising over an area of width x height from bottom, fading in and
 // out over 5 s on parent, which then removes it; next gets the poem's tag.
 // A missing picture still takes its time in the cycle before next.

@@ -37,12 +37,6 @@ constexpr uint8_t kRippleGain = 15;
 // Glows: a dot grown from 0.05 to about half its size while it flares.
 constexpr float kGlowStartScale = 0.05f;
 constexpr uint8_t kGlowStartOpacity = 10;
-constexpr float kGlowGrow = 0.7f;
-constexpr float kGlowGrowRate = 2;
-constexpr float kGlowFlare = 0.3f;
-constexpr float kGlowFlareRate = 3;
-constexpr float kGlowDim = 0.2f;
-constexpr float kGlowFade = 0.2f;
 
 constexpr const char* kFingerShake = TanvelStaffScene::kFingerShake;
 constexpr int kPressLow = 1;
@@ -245,14 +239,7 @@ void MagicStaffScene::appearEmitterWithNote(SongBook* note) {
   glow->setPosition(centre);
   addChild(glow, kGlowTag + s, kGlowTag + s);
 
-  const float grown = static_cast<float>(draw() % 40 + 80) / 100 * 0.5f;
-  glow->runAction(engine::Sequence::create(
-      {engine::Parallel::create(
-           {engine::EaseOut::create(engine::ScaleTo::create(kGlowGrow, grown), kGlowGrowRate),
-            engine::Sequence::create({engine::EaseOut::create(engine::FadeTo::create(kGlowFlare, 100), kGlowFlareRate),
-                                      engine::FadeTo::create(kGlowDim, 80),
-                                      engine::EaseIn::create(engine::FadeTo::create(kGlowFade, 0), kGlowFlareRate)})}),
-       engine::CallWithNode::create([this](engine::Node* node) { nodeFinished(node); })}));
+  magicFlareGlow(glow);
   waterRippleWithPoint(centre);
 }
 

@@ -48,8 +48,6 @@ constexpr float kOpenStreakOut = 1.0f;
 // Glows grow from a speck to about half size while they flare and fade.
 constexpr float kGlowStartScale = 0.05f;
 constexpr uint8_t kGlowStartOpacity = 10;
-constexpr float kGlowGrow = 0.7f;
-constexpr float kGlowGrowRate = 2.0f;
 
 constexpr float kParticleSeconds = 0.3f;
 
@@ -177,14 +175,7 @@ void TanvelScene_Magic::addEmitterWithEase(const Vec2& point) {
   glow->setScale(kGlowStartScale);
   glow->setOpacity(kGlowStartOpacity);
   addChild(glow, kTagGlow, kTagGlow);
-  const float scale = (static_cast<float>(draw() % 40u + 80u) / 100.0f) * 0.5f;
-  glow->runAction(engine::Sequence::create(
-      {engine::Parallel::create(
-           {engine::EaseOut::create(engine::ScaleTo::create(kGlowGrow, scale), kGlowGrowRate),
-            engine::Sequence::create({engine::EaseOut::create(engine::FadeTo::create(0.3f, 100), 3.0f),
-                                      engine::FadeTo::create(0.2f, 80),
-                                      engine::EaseIn::create(engine::FadeTo::create(0.2f, 0), 3.0f)})}),
-       engine::CallWithNode::create([this](engine::Node* node) { nodeFinished(node); })}));
+  magicFlareGlow(glow);
 }
 
 void TanvelScene_Magic::addEmitterWithPoint(const Vec2& point) {
