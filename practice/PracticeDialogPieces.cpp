@@ -66,20 +66,39 @@ engine::Node* addDimmer(engine::Node* parent, const engine::Size& size, int z) {
 
 engine::Label* addFigure(engine::Node* parent, const std::string& font, const std::string& text, float fontSize,
                          engine::TextHAlignment align, const engine::Color4B& colour, const engine::Vec2& anchor,
-                         const engine::Vec2& position, int z) {
+                         const engine::Vec2& position, int z, engine::TextVAlignment vAlign) {
   engine::Label* label = engine::Label::createWithBitmapFont(font, text, align);
   if (!label) {
     engine::log("practice dialog: no font %s, the figure \"%s\" is left out", font.c_str(), text.c_str());
     return nullptr;
   }
   label->setBitmapFontSize(fontSize);
-  label->setAlignment(align, engine::TextVAlignment::Center);
+  label->setAlignment(align, vAlign);
   label->setColor(engine::Color3B(colour.r, colour.g, colour.b));
   label->setOpacity(colour.a);
   label->setAnchorPoint(anchor);
   label->setPosition(position);
   parent->addChild(label, z);
   return label;
+}
+
+engine::Node* addResultCard(engine::Node* layer, const engine::Size& visibleSize, const engine::Size& cardSize,
+                            float capOffset, int z, int dimmerZ) {
+  const engine::Vec2 centre(0.5f, 0.5f);
+  const engine::Vec2 middle(visibleSize.width / 2, visibleSize.height / 2);
+  addDimmer(layer, visibleSize, dimmerZ);
+  engine::Node* card = engine::Sprite::create("bg_window.png", engine::Rect(0, 0, cardSize.width, cardSize.height));
+  if (!card) {
+    engine::log("practice dialog: no picture bg_window.png, the card is an empty stand-in");
+    card = engine::Node::create();
+    card->setContentSize(cardSize);
+  }
+  card->setAnchorPoint(centre);
+  card->setPosition(middle);
+  layer->addChild(card, z);
+  addPicture(layer, "bg_window_up_s.png", centre, engine::Vec2(middle.x, middle.y + capOffset), z);
+  addPicture(layer, "bg_window_down_s.png", centre, engine::Vec2(middle.x, middle.y - capOffset), z);
+  return card;
 }
 
 }  // namespace practicedialog

@@ -48,6 +48,13 @@ engine::Node* addDimmer(engine::Node* parent, const engine::Size& size, int z);
 // `colour`, added to `parent` at `z`; null (logged) when the font is missing.
 engine::Label* addFigure(engine::Node* parent, const std::string& font, const std::string& text, float fontSize,
                          engine::TextHAlignment align, const engine::Color4B& colour, const engine::Vec2& anchor,
-                         const engine::Vec2& position, int z);
+                         const engine::Vec2& position, int z,
+                         engine::TextVAlignment vAlign = engine::TextVAlignment::Center);
+// The frame of the result cards, centred on `layer` (of the visible size):
+// the dimmer at `dimmerZ`, "bg_window.png" cut to `cardSize` (an empty
+// stand-in of that size when it does not load) and the narrow caps
+// `capOffset` above and below the middle, all at `z`. Returns the card.
+engine::Node* addResultCard(engine::Node* layer, const engine::Size& visibleSize, const engine::Size& cardSize,
+                            float capOffset, int z, int dimmerZ);
 
 }  // namespace practicedialog

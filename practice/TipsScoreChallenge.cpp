@@ -24,7 +24,6 @@ constexpr engine::Color4B kPaleBrown{153, 100, 0, 153};
 constexpr engine::Color4B kDimBrown{153, 100, 0, 153};
 constexpr engine::Color4B kLightGold{194, 158, 92, 255};
 
-constexpr const char* kCardPicture = "bg_window.png";
 constexpr float kOrnamentOffset = 402;
 
 // Card coordinates, origin at its lower-left corner.
@@ -95,22 +94,9 @@ bool TipsScoreChallenge::init() {
 bool TipsScoreChallenge::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void TipsScoreChallenge::initBaseUI() {
-  const float w = visibleSize.width;
-  const float h = visibleSize.height;
   const engine::Vec2 centre(0.5f, 0.5f);
-
-  practicedialog::addDimmer(this, visibleSize, kDimmerZ);
-  card = engine::Sprite::create(kCardPicture, engine::Rect(0, 0, kCardWidth, kCardHeight));
-  if (!card) {
-    engine::log("TipsScoreChallenge: no picture %s, the card is an empty stand-in", kCardPicture);
-    card = engine::Node::create();
-    card->setContentSize(engine::Size(kCardWidth, kCardHeight));
-  }
-  card->setAnchorPoint(centre);
-  card->setPosition(w / 2, h / 2);
-  addChild(card, kZ);
-  practicedialog::addPicture(this, "bg_window_up_s.png", centre, engine::Vec2(w / 2, h / 2 + kOrnamentOffset), kZ);
-  practicedialog::addPicture(this, "bg_window_down_s.png", centre, engine::Vec2(w / 2, h / 2 - kOrnamentOffset), kZ);
+  card = practicedialog::addResultCard(this, visibleSize, engine::Size(kCardWidth, kCardHeight), kOrnamentOffset, kZ,
+                                       kDimmerZ);
 
   const std::string name = fitTextToWidth(songName, kNamePlate.width, kNameFontSize);
   if (engine::NineSliceSprite* plate = practicedialog::stretched("bg_result_songsname.png", kNamePlate)) {

@@ -22,12 +22,10 @@ constexpr int kDimmerZ = 1;
 constexpr int kZ = 101;
 
 constexpr engine::Color4B kPaleBrown{153, 100, 0, 153};
-constexpr engine::Color3B kGold{191, 151, 88};
-constexpr engine::Color3B kLightGold{194, 158, 92};
-constexpr engine::Color4B kLightGoldText{194, 158, 92, 255};
+constexpr engine::Color4B kGold{191, 151, 88, 255};
+constexpr engine::Color4B kLightGold{194, 158, 92, 255};
 
 // The card and its ornaments above and below it.
-constexpr const char* kCardPicture = "bg_window.png";
 constexpr float kOrnamentOffset = 392;
 
 // Card coordinates, origin at its lower-left corner.
@@ -85,24 +83,6 @@ constexpr float kCloseInset = 8;
 constexpr const char* kItalicFont = "italic.fnt";
 constexpr const char* kCondensedFont = "condensed.fnt";
 
-// A figure in a bitmap font; null (logged) when the font is missing.
-engine::Label* addFigure(engine::Node* parent, const char* font, const std::string& text, float size,
-                         engine::TextHAlignment h, engine::TextVAlignment v, const engine::Color3B& colour,
-                         const engine::Vec2& anchor, const engine::Vec2& position) {
-  engine::Label* label = engine::Label::createWithBitmapFont(font, text, h);
-  if (!label) {
-    engine::log("TipsScorePractice: no font %s, the figure \"%s\" is left out", font, text.c_str());
-    return nullptr;
-  }
-  label->setBitmapFontSize(size);
-  label->setAlignment(h, v);
-  label->setColor(colour);
-  label->setAnchorPoint(anchor);
-  label->setPosition(position);
-  parent->addChild(label, kZ);
-  return label;
-}
-
 float widthOf(const engine::Node* node) { return node ? node->getContentSize().width : 0; }
 
 }  // namespace
@@ -140,22 +120,9 @@ bool TipsScorePractice::init() {
 bool TipsScorePractice::onTouchBegan(engine::Touch*, engine::Event*) { return isVisible(); }
 
 void TipsScorePractice::initBaseUI() {
-  const float w = visibleSize.width;
-  const float h = visibleSize.height;
   const engine::Vec2 centre(0.5f, 0.5f);
-
-  practicedialog::addDimmer(this, visibleSize, kDimmerZ);
-  card = engine::Sprite::create(kCardPicture, engine::Rect(0, 0, kCardWidth, kCardHeight));
-  if (!card) {
-    engine::log("TipsScorePractice: no picture %s, the card is an empty stand-in", kCardPicture);
-    card = engine::Node::create();
-    card->setContentSize(engine::Size(kCardWidth, kCardHeight));
-  }
-  card->setAnchorPoint(centre);
-  card->setPosition(w / 2, h / 2);
-  addChild(card, kZ);
-  practicedialog::addPicture(this, "bg_window_up_s.png", centre, engine::Vec2(w / 2, h / 2 + kOrnamentOffset), kZ);
-  practicedialog::addPicture(this, "bg_window_down_s.png", centre, engine::Vec2(w / 2, h / 2 - kOrnamentOffset), kZ);
+  card = practicedialog::addResultCard(this, visibleSize, engine::Size(kCardWidth, kCardHeight), kOrnamentOffset, kZ,
+                                       kDimmerZ);
 
   // The song name, cut to its plate.
   const std::string name = fitTextToWidth(songName, kNameWidth, kNameFontSize);
@@ -189,8 +156,9 @@ void TipsScorePractice::addCounts() {
                                                    engine::Vec2(0, 1), engine::Vec2(kCountsLeft, kComboCaptionTop), kZ);
   const float valueRight = caption->getBoundingBox().getMinX() - kValueGap;
   const auto value = [&](const std::string& text, float captionTop) {
-    addFigure(card, kItalicFont, text, kCountFontSize, engine::TextHAlignment::Right, engine::TextVAlignment::Top,
-              kGold, engine::Vec2(1, 1), engine::Vec2(valueRight, captionTop + kValueRise));
+    practicedialog::addFigure(card, kItalicFont, text, kCountFontSize, engine::TextHAlignment::Right, kGold,
+                              engine::Vec2(1, 1), engine::Vec2(valueRight, captionTop + kValueRise), kZ,
+                              engine::TextVAlignment::Top);
   };
   value(maxCombo, kComboCaptionTop);
   const std::string* counts[] = {&perfect, &great, &good, &miss};
@@ -219,19 +187,20 @@ void TipsScorePractice::addRating() {
   const float captionWidth = widthOf(accuracyCaption);
   accuracyCaption->setPositionX(kAccuracyLeft + captionWidth);
   const float captionMiddle = accuracyCaption->getBoundingBox().getMidY();
-  addFigure(card, kItalicFont, accuracy, kAccuracyFontSize, engine::TextHAlignment::Left,
-            engine::TextVAlignment::Center, kGold, engine::Vec2(0, 0.5f),
-            engine::Vec2(kAccuracyLeft - captionWidth + kValueGap, captionMiddle));
+  practicedialog::addFigure(card, kItalicFont, accuracy, kAccuracyFontSize, engine::TextHAlignment::Left, kGold,
+                            engine::Vec2(0, 0.5f), engine::Vec2(kAccuracyLeft - captionWidth + kValueGap, captionMiddle),
+                            kZ);
 
   if (engine::NineSliceSprite* plate = practicedialog::stretched("bg_result_challenge_rankingup.png", kScorePlate)) {
     plate->setPosition(kCardMiddle, kScorePlateY);
     card->addChild(plate, kZ);
   }
   // The caption and the figure together are centred on the card.
-  engine::Label* scoreCaption = practicedialog::addText(card, kScoreCaption, kScoreFontSize, kLightGoldText,
+  engine::Label* scoreCaption = practicedialog::addText(card, kScoreCaption, kScoreFontSize, kLightGold,
                                                         engine::Vec2(0, 1), engine::Vec2(0, kScoreCaptionTop), kZ);
-  engine::Label* figure = addFigure(card, kCondensedFont, score, kScoreFontSize, engine::TextHAlignment::Left,
-                                    engine::TextVAlignment::Top, kLightGold, engine::Vec2(0, 0.5f), engine::Vec2());
+  engine::Label* figure =
+      practicedialog::addFigure(card, kCondensedFont, score, kScoreFontSize, engine::TextHAlignment::Left, kLightGold,
+                                engine::Vec2(0, 0.5f), engine::Vec2(), kZ, engine::TextVAlignment::Top);
   scoreCaption->setPositionX((kCardWidth - widthOf(scoreCaption) - widthOf(figure)) / 2);
   if (figure) {
     const engine::Rect box = scoreCaption->getBoundingBox();
