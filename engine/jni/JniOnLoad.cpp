@@ -55,6 +55,24 @@ void JNICALL nativeBackground(JNIEnv*, jclass) { engine::entry::background(); }
 void JNICALL nativeForeground(JNIEnv*, jclass) { engine::entry::foreground(); }
 void JNICALL nativeStop(JNIEnv*, jclass) { engine::entry::stop(); }
 
+// The host hands an int[] of width x height; the frame is drawn straight into
+// it, so no pixel is copied twice.
+jboolean JNICALL nativeDrawFrame(JNIEnv* env, jclass, jintArray argb, jint width, jint height) {
+  if (!argb || width <= 0 || height <= 0 ||
+      env->GetArrayLength(argb) != static_cast<jlong>(width) * height) {
+    engine::log("EngineNative.drawFrame: the array does not hold %dx%d pixels", width, height);
+    return JNI_FALSE;
+  }
+  jint* pixels = env->GetIntArrayElements(argb, nullptr);
+  if (!pixels) {
+    engine::jni::clearPendingException(env, "pinning the frame");
+    return JNI_FALSE;
+  }
+  const bool drawn = engine::entry::drawFrame(reinterpret_cast<uint32_t*>(pixels), width, height);
+  env->ReleaseIntArrayElements(argb, pixels, drawn ? 0 : JNI_ABORT);
+  return drawn ? JNI_TRUE : JNI_FALSE;
+}
+
 const JNINativeMethod kEntryNatives[] = {
     {const_cast<char*>("start"), const_cast<char*>("(IILjava/lang/String;Ljava/lang/String;)V"),
      reinterpret_cast<void*>(nativeStart)},
@@ -67,6 +85,8 @@ const JNINativeMethod kEntryNatives[] = {
     {const_cast<char*>("foreground"), const_cast<char*>("()V"),
      reinterpret_cast<void*>(nativeForeground)},
     {const_cast<char*>("stop"), const_cast<char*>("()V"), reinterpret_cast<void*>(nativeStop)},
+    {const_cast<char*>("drawFrame"), const_cast<char*>("([III)Z"),
+     reinterpret_cast<void*>(nativeDrawFrame)},
 };
 
 // A VM without the engine's class (a host that only answers calls) still gets

@@ -1,5 +1,7 @@
 #include "engine/platform/Entry.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/net/HttpClient.h"
@@ -103,6 +105,17 @@ void foreground() {
     return;
   }
   if (Application* application = Application::instance()) application->enterForeground();
+}
+
+bool drawFrame(uint32_t* argb, int width, int height) {
+  if (!argb || width <= 0 || height <= 0) {
+    log("entry::drawFrame: no frame to draw into (%dx%d)", width, height);
+    return false;
+  }
+  if (!state().launched) return false;
+  // Until the renderer draws the scene, the frame is a plain grey.
+  std::fill(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF808080u);
+  return true;
 }
 
 void stop() {

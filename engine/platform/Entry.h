@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ void foreground();
 // Abandons running HTTP transfers, deletes the application and purges the
 // director.
 void stop();
+
+// Draws the running scene into argb (width x height pixels, rows top to
+// bottom, each pixel 0xAARRGGBB). The frame step never draws; only this call
+// does. False, with argb untouched, while idle or when argb is null or the
+// size is not positive.
+bool drawFrame(uint32_t* argb, int width, int height);
 
 // Back to a fresh process: the next start calls the app-init hook again.
 void resetForTests();

@@ -24,4 +24,10 @@ public final class EngineNative {
     public static native void background();
     public static native void foreground();
     public static native void stop();
+    /**
+     * Draws the running scene into argb (width x height, rows top to bottom,
+     * 0xAARRGGBB, opaque). Only this call draws; a frame step never does.
+     * False while the engine is idle or when the array does not fit.
+     */
+    public static native boolean drawFrame(int[] argb, int width, int height);
 }
