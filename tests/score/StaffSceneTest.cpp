@@ -118,6 +118,45 @@ TEST_F(StaffScreenTest, TheGuideShowsOnceAndTheDemonstrationWaitsForIt) {
   EXPECT_TRUE(staff()->isPlaying());
 }
 
+TEST_F(StaffScreenTest, TheSongWaitsWhileTheExitDialogShowsUnderTheGuideOrOverAPause) {
+  // The back key under the guide: closing the guide leaves the song still
+  // under the exit dialog; closing that starts it from the first note.
+  engine::KeyValueStore::instance().setBool(StaffTipsLayer::kShownKey, false);
+  open();
+  bed.harness.backKey();
+  tick(70);
+  ASSERT_NE(dialog(), nullptr);
+  bed.harness.tap(360, 640);
+  tick(40);
+  ASSERT_EQ(guide(), nullptr);
+  EXPECT_TRUE(takeVoices().empty());
+  EXPECT_FLOAT_EQ(staff()->getPlayTime(), 0);
+  const engine::Vec2 close = dialogtest::worldPoint(dialog()->getCloseButton());
+  bed.harness.tap(close.x, close.y);
+  tick(2);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(takeVoices(), std::vector<std::string>{"playSimple(5, 1, 1, false)"});
+  staff()->onExitConfirm();
+  tick();
+
+  // A song record that answers while the exit dialog shows over a pause
+  // leaves the song still until the dialog closes.
+  logIn(7);
+  open(makeSong("", "42", "0", 0));
+  staff()->onPlayButton();
+  bed.harness.backKey();
+  tick();
+  answer(sentTo("/song?").at(0), R"({"errorCode":0,"song":{"favorite":"0"}})");
+  takeVoices();
+  tick(40);
+  EXPECT_TRUE(takeVoices().empty());
+  EXPECT_FLOAT_EQ(staff()->getPlayTime(), 0);
+  const engine::Vec2 close2 = dialogtest::worldPoint(dialog()->getCloseButton());
+  bed.harness.tap(close2.x, close2.y);
+  tick(2);
+  EXPECT_EQ(takeVoices(), std::vector<std::string>{"playSimple(5, 1, 1, false)"});
+}
+
 TEST_F(StaffScreenTest, TheBackKeyStopsTheClockAndTheExitDialogDecidesWhatFollows) {
   open();
   tick(40);  // past the second note's start
