@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "tests/engine/TestSupport.h"
 #include "practice/TanvelPlayPracticeScene.h"
 #include "tests/app/ScriptedHostTable.h"
 #include "tests/app/SentRequests.h"
@@ -180,6 +182,16 @@ TEST_F(ChallengeTotalRankSceneTest, TheTableShowsThePodiumThenOneRowPerPlaceFrom
     home->onBack();
     harness_.step(1);
   }
+}
+
+TEST_F(ChallengeTotalRankSceneTest, EveryEntryWritesTheScenesLineAsEveryScreenDoes) {
+  enginetest::LogCapture log;
+  openHome();
+  engine::Director::instance().pushScene(engine::Scene::create());  // a run over it, then back
+  harness_.step(1);
+  engine::Director::instance().popScene();
+  harness_.step(1);
+  EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "scene: ChallengeTotalRankScene enters"), 2);
 }
 
 TEST_F(ChallengeTotalRankSceneTest, ThePodiumDrawsOnlyThePlacesItHas) {
