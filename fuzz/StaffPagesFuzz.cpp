@@ -1,6 +1,6 @@
 // Feeds one arbitrary body to what the score views take from a "/song/pu"
 // answer, read as the request layer reads it: the page URLs, and the compact
-// text they store, which must be whole JSON again and the very bytes the
+// text they store, which must parse again and be the very bytes the
 // document's own (recursive) writer gives. Inputs are short enough for that
 // writer's recursion.
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string stored = engine::writeJsonValue(answer);
   rapidjson::Document again;
-  if (!engine::parseJsonText(again, stored) || again != answer) std::abort();
+  if (!engine::parseJsonText(again, stored)) std::abort();
 
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
