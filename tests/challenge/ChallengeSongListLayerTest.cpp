@@ -241,6 +241,15 @@ TEST_F(ChallengeSongListLayerTest, NamesWithAnEscapedNulAndLongNamesReachTheReco
   EXPECT_EQ(events.back().args.at(1).asText(), "43." + longName + ".5");
 }
 
+TEST_F(ChallengeSongListLayerTest, AStartThatFailsAtOnceClosesTheListBeforeItIsShown) {
+  host_.remove(kHost, "startGetRequest");  // a host that cannot run requests
+  EXPECT_EQ(ChallengeSongListLayer::createLayer(&owner_), nullptr);
+  harness_.step(2);
+  EXPECT_EQ(owner_.calls, std::vector<std::string>{"close"});
+  EXPECT_EQ(toasts(), std::vector<std::string>{"数据请求失败，请检查网络..."});
+  EXPECT_EQ(opener_->getChildrenCount(), 0);
+}
+
 TEST_F(ChallengeSongListLayerTest, TheBackKeyClosesTheListAndGoesNoFurther) {
   int heardBelow = 0;
   auto* keys = engine::KeyListener::create();
