@@ -84,8 +84,7 @@ engine::MenuItemImage* addPracticePauseButton(engine::Node* parent, int z, const
 TipsScorePractice* makePracticeResultCard(TipsScorePracticeDeleagte* delegate, const CategorySong* song,
                                           int segment, int segmentCount, const PracticeTally& tally,
                                           const char* owner) {
-  const int counted = tally.perfect + tally.great + tally.good + tally.miss;
-  const int stars = starsFor(tally.score, counted);
+  const int stars = starsFor(tally.score, countedNotes(tally.perfect, tally.great, tally.good, tally.miss));
   const std::string accuracy = accuracyTextFor(tally.perfect, tally.great, tally.good, tally.miss);
   const std::string scoreText = insertThousandsSeparators(std::to_string(tally.score));
   ChallengeManager* manager = ChallengeManager::getInstance();

@@ -222,6 +222,13 @@ TEST_F(PracticeSceneChallengeTest, AScoreOfZeroShowsTheCardAtOnceAndAScoreBeyond
   ASSERT_NE(successCard(), nullptr);
   EXPECT_EQ(successCard()->getRank(), 0);
 
+  // More judgements than an int holds: the stars come from the true count.
+  lane()->perfectCount = std::numeric_limits<int>::max();
+  lane()->missCount = 1;
+  scene_->showChallengeSucPop(false, 0, 0);
+  ASSERT_NE(successCard(), nullptr);
+  EXPECT_EQ(successCard()->getStars(), 1);
+
   lane()->score = 5'000'000'000LL;
   scene_->onChallengePlayEnd();
   ASSERT_EQ(posts(challenge::kTagFinish).size(), 1u);
