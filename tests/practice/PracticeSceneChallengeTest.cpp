@@ -430,6 +430,27 @@ TEST_F(PracticeSceneChallengeTest, TheTimePropSlowsPlayerAndLaneAndARestartReArm
   EXPECT_TRUE(player()->isPlaying());
 }
 
+TEST_F(PracticeSceneChallengeTest, ThePracticeAfterASlowedRunGoesAtTheNormalSpeed) {
+  openPage();
+  manager()->turnOnProp(static_cast<ChallengePropData*>(manager()->props->at(1)));
+  startRun();
+  ASSERT_FLOAT_EQ(player()->getRatioSpeed(), 0.75f);
+  scene_->onTipsPauseExit();
+  ASSERT_TRUE(scene_->getSongPage()->isVisible());
+
+  // Practice from the page, and after it a selector's second segment.
+  scene_->onSongDetailExercise();
+  for (int segment : {0, 1}) {
+    SCOPED_TRACE(segment);
+    scene_->onParagraphSelected(segment);
+    EXPECT_FLOAT_EQ(player()->getRatioSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(lane()->getRatioSpeed(), 1.0f);
+    bed_.step(200);
+    EXPECT_FLOAT_EQ(player()->getRatioSpeed(), 1.0f);
+    scene_->onTipsPauseExit();
+  }
+}
+
 TEST_F(PracticeSceneChallengeTest, TheComboBonusRaisesAWonRunsScoreAndTheLifeShieldHoldsOffTheEndTwice) {
   // The same run played well, without props and with the combo bonus.
   int64_t scores[2] = {0, 0};
