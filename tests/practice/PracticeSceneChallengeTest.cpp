@@ -223,6 +223,13 @@ TEST_F(PracticeSceneChallengeTest, AScoreOfZeroShowsTheCardAtOnceAndAScoreBeyond
   ASSERT_NE(successCard(), nullptr);
   EXPECT_EQ(successCard()->getRank(), 0);
 
+  // More judgements than an int holds: the stars come from the true count.
+  lane()->perfectCount = std::numeric_limits<int>::max();
+  lane()->missCount = 1;
+  scene_->showChallengeSucPop(false, 0, 0);
+  ASSERT_NE(successCard(), nullptr);
+  EXPECT_EQ(successCard()->getStars(), 1);
+
   lane()->score = 5'000'000'000LL;
   scene_->onChallengePlayEnd();
   ASSERT_EQ(posts(challenge::kTagFinish).size(), 1u);
@@ -422,6 +429,27 @@ TEST_F(PracticeSceneChallengeTest, TheTimePropSlowsPlayerAndLaneAndARestartReArm
   EXPECT_FLOAT_EQ(player()->getRatioSpeed(), 0.75f);
   bed_.step(200);
   EXPECT_TRUE(player()->isPlaying());
+}
+
+TEST_F(PracticeSceneChallengeTest, ThePracticeAfterASlowedRunGoesAtTheNormalSpeed) {
+  openPage();
+  manager()->turnOnProp(static_cast<ChallengePropData*>(manager()->props->at(1)));
+  startRun();
+  ASSERT_FLOAT_EQ(player()->getRatioSpeed(), 0.75f);
+  scene_->onTipsPauseExit();
+  ASSERT_TRUE(scene_->getSongPage()->isVisible());
+
+  // Practice from the page, and after it a selector's second segment.
+  scene_->onSongDetailExercise();
+  for (int segment : {0, 1}) {
+    SCOPED_TRACE(segment);
+    scene_->onParagraphSelected(segment);
+    EXPECT_FLOAT_EQ(player()->getRatioSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(lane()->getRatioSpeed(), 1.0f);
+    bed_.step(200);
+    EXPECT_FLOAT_EQ(player()->getRatioSpeed(), 1.0f);
+    scene_->onTipsPauseExit();
+  }
 }
 
 TEST_F(PracticeSceneChallengeTest, TheComboBonusRaisesAWonRunsScoreAndTheLifeShieldHoldsOffTheEndTwice) {
