@@ -23,6 +23,7 @@ final class ScriptRunner {
         this.lines = lines;
     }
 
+    /** A script with a line it cannot read stops the run before it starts, naming the line. */
     static ScriptRunner read(Path file) throws IOException {
         List<Object> lines = new ArrayList<>();
         int lineNumber = 0;
@@ -31,8 +32,13 @@ final class ScriptRunner {
             String trimmed = line.trim();
             if (trimmed.isEmpty() || trimmed.startsWith("#")) continue;
             String where = file + ":" + lineNumber;
-            lines.add(trimmed.startsWith("wait ") || trimmed.equals("wait")
-                    ? ScriptWait.parse(trimmed, where) : Main.parseEvent(trimmed, where));
+            try {
+                lines.add(trimmed.startsWith("wait ") || trimmed.equals("wait")
+                        ? ScriptWait.parse(trimmed, where) : Main.parseEvent(trimmed, where));
+            } catch (IllegalArgumentException e) {
+                System.err.println("desktop host: " + e.getMessage());
+                System.exit(2);
+            }
         }
         return new ScriptRunner(lines);
     }
