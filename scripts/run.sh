@@ -22,6 +22,8 @@ props=(--props host/desktop.properties)
 script=(--script host/demo.script)
 scriptName=demo
 snapshotsGiven=false
+# A window run lasts until its window closes, unless --seconds says otherwise.
+seconds=(--seconds 40)
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
@@ -31,6 +33,7 @@ for ((i = 0; i < ${#args[@]}; i++)); do
       if ((i + 1 < ${#args[@]})); then scriptName="$(basename "${args[i + 1]}" .script)"; fi
       ;;
     --snapshots) snapshotsGiven=true ;;
+    --window) seconds=() ;;
   esac
 done
 snapshots=()
@@ -42,4 +45,4 @@ exec java -cp "$BUILD_DIR/host/tanvel-host.jar" tanvel.host.Main \
   --lib "$BUILD_DIR/app/libtanvel.so" \
   --assets "$BUILD_DIR/assets" \
   "${props[@]}" "${script[@]}" "${snapshots[@]}" \
-  --seconds 40 "$@"
+  "${seconds[@]}" "$@"

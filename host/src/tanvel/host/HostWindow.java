@@ -26,12 +26,16 @@ import java.util.concurrent.ConcurrentLinkedQueue;
 /**
  * --window: the frames live in a Swing window, the view scaled to fit the
  * screen. The mouse is one finger (press, drag, release) and Escape the back
- * key. Input is queued on Swing's thread and handed to the engine on the
- * frame loop's thread, which is the engine's; closing the window ends the run.
+ * key; keys 1, 2 and 3 stand for the host's own pages, which hand over a song
+ * from its library, a course part to practise, and open the challenge. Input
+ * is queued on Swing's thread and handed to the engine on the frame loop's
+ * thread, which is the engine's; closing the window ends the run.
  */
 final class HostWindow {
     private static final int FINGER = 1;
+    private static final String[] PAGES = {"onSongLibSelected", "onSongPartSelected", "onSongChallengeSummary"};
 
+    private final DesktopHost host;
     private final int width;
     private final int height;
     private final double scale;
@@ -42,7 +46,8 @@ final class HostWindow {
     private JFrame frame;
     private JPanel view;
 
-    private HostWindow(int width, int height, double scale) {
+    private HostWindow(DesktopHost host, int width, int height, double scale) {
+        this.host = host;
         this.width = width;
         this.height = height;
         this.scale = scale;
@@ -51,13 +56,13 @@ final class HostWindow {
     }
 
     /** Exits the run with a clear message where there is no display. */
-    static HostWindow open(int width, int height) throws Exception {
+    static HostWindow open(DesktopHost host, int width, int height) throws Exception {
         try {
             if (GraphicsEnvironment.isHeadless()) throw new IllegalStateException("no display (DISPLAY is not set)");
             Rectangle screen = GraphicsEnvironment.getLocalGraphicsEnvironment().getMaximumWindowBounds();
             // Room for the window's frame and title bar.
             double scale = Math.min(1.0, Math.min((screen.width - 16) / (double) width, (screen.height - 48) / (double) height));
-            HostWindow window = new HostWindow(width, height, scale);
+            HostWindow window = new HostWindow(host, width, height, scale);
             SwingUtilities.invokeAndWait(window::build);
             window.announce();
             return window;
@@ -70,7 +75,7 @@ final class HostWindow {
     }
 
     private void build() {
-        frame = new JFrame("Tanvel");
+        frame = new JFrame("Tanvel: the mouse is a finger, Esc the back key; 1 a song, 2 a course part, 3 the challenge");
         view = new JPanel() {
             @Override
             protected void paintComponent(Graphics g) {
@@ -91,7 +96,16 @@ final class HostWindow {
         view.addMouseMotionListener(finger);
         view.setFocusable(true);
         view.addKeyListener(new KeyAdapter() {
-            @Override public void keyPressed(KeyEvent e) { back(e, true); }
+            @Override public void keyPressed(KeyEvent e) {
+                back(e, true);
+                int page = e.getKeyChar() - '1';
+                if (page >= 0 && page < PAGES.length) {
+                    input.add(() -> {
+                        System.out.println("window: callback " + PAGES[page]);
+                        host.fireCallback(PAGES[page]);
+                    });
+                }
+            }
             @Override public void keyReleased(KeyEvent e) { back(e, false); }
         });
         frame.setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);

@@ -117,7 +117,7 @@ public final class Main {
         }
         HostWindow shown = null;
         if (window) {
-            shown = HostWindow.open(width, height);
+            shown = HostWindow.open(host, width, height);
             if (!secondsGiven) seconds = Double.POSITIVE_INFINITY;
         }
 

@@ -3,6 +3,7 @@ package tanvel.jvmtest;
 import java.awt.Rectangle;
 import java.awt.Robot;
 import java.awt.event.InputEvent;
+import java.awt.event.KeyEvent;
 import java.awt.image.BufferedImage;
 import java.io.BufferedReader;
 import java.io.IOException;
@@ -241,6 +242,16 @@ public final class HostRunTest {
             int changed = changedPixels(before, after);
             System.out.println("pixels changed on string 10: " + changed + " of " + band.width * band.height);
             if (changed < 20) fail("the plucked string looks as before on the screen");
+
+            // Key 2 hands over the course part, which opens in practice; Escape is the back key.
+            robot.keyPress(KeyEvent.VK_2);
+            robot.keyRelease(KeyEvent.VK_2);
+            if (!awaitLine(lines, Pattern.compile("scene: TanvelPlayPracticeScene enters").matcher(""), 30)) {
+                fail("key 2 opened no practice");
+            }
+            robot.keyPress(KeyEvent.VK_ESCAPE);
+            robot.keyRelease(KeyEvent.VK_ESCAPE);
+            if (!awaitLine(lines, Pattern.compile("window: back").matcher(""), 10)) fail("Escape was no back key");
         } finally {
             host.destroy();
             if (!host.waitFor(10, TimeUnit.SECONDS)) host.destroyForcibly();
