@@ -182,6 +182,14 @@ public final class HostRunTest {
             }
         }
 
+        // An address the library cannot use is refused there, naming it, and the build's stays.
+        Path slash = dir.resolve("slash.properties");
+        Files.writeString(slash, "service.base=http://127.0.0.1:18080/\n");
+        Run kept = run("--props", slash.toString(), "--seconds", "2", "--fast", "--event", "60 callback onSongChallengeSummary");
+        if (kept.code() != 0 || !kept.has("the host's service.base \"http://127.0.0.1:18080/\" is no http(s) address")) {
+            fail("a service.base with a trailing / is refused by the library: " + kept);
+        }
+
         // Without a display the window is refused with a message.
         List<String> headless = command("--window", "--seconds", "1");
         ProcessBuilder builder = new ProcessBuilder(headless).redirectErrorStream(true);
