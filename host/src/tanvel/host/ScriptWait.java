@@ -7,7 +7,8 @@ package tanvel.host;
  * answer "host: service GET url -> 200" as it is handed over). The
  * lines after it count their frames from the frame it showed in. Downloads
  * and answers take real time, so the time-out is real time too; when it runs
- * out the run fails.
+ * out the run fails. With --quiet the host prints none of its own lines, so
+ * only the library's can be waited for.
  */
 final class ScriptWait {
     final String text;
