@@ -331,7 +331,8 @@ void TanvelPlayPracticeScene::pfRequestDidFailed(PFHTTPRequestImpl* request, con
 }
 
 void TanvelPlayPracticeScene::onSongRecordAnswer(const rapidjson::Document& document) {
-  if (!document.IsObject()) return;
+  // An answer that is not an object fails like a lost one: ignored, it would
+  // leave the scene under its loading box, which takes every touch, for good.
   const rapidjson::Value* record = challenge::findMember(document, "song");
   if (!challenge::isCleanZeroErrorCode(document) || !record || !record->IsObject()) {
     failToOpen(kRequestFailedToast);
