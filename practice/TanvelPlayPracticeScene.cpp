@@ -422,6 +422,8 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
 void TanvelPlayPracticeScene::showPlayControls(bool shown) {
   if (lane_) lane_->setVisible(shown);
   if (pauseButton_) pauseButton_->setVisible(shown);
+  // Off the lane (the song page, the selector): a reward held for the run shows.
+  if (!shown) showTaskRewards(nullptr, nullptr);
 }
 
 bool TanvelPlayPracticeScene::isChallengeSong() const { return song_ && song_->challenge > 0; }
