@@ -140,6 +140,16 @@ class MagicTanvelLayerTest : public PlayerFixture<MagicStavePlayer, MagicRelay> 
     const Vec2 p = worldOf(node);
     harness.tap(p.x, p.y);
   }
+  // player_magic.xml struck up to its glissando, whose two tips (notes 4 and 9) then show.
+  void playUpToTheRun() {
+    startSong(score::fixture("player_magic.xml"));
+    untilPending();
+    strikeBand(14 - 5);
+    strikeBand(18 - 5);
+    untilPending();
+    strikeBand(15 - 5);
+    untilPending();
+  }
   // Right of every tip's reach, so only the band is struck.
   void strikeBand(int band) { harness.tap(719, layer->bandY(band)); }
   bool rippling() const { return layer->getGridNode()->getNumberOfRunningActions() > 0; }
@@ -388,13 +398,7 @@ TEST_F(MagicTanvelLayerTest, ARepeatedNoteOnOneStringReportsTheNewNote) {
 }
 
 TEST_F(MagicTanvelLayerTest, ASwipeAlongTheRunPlaysItInOrder) {
-  startSong(score::fixture("player_magic.xml"));
-  untilPending();
-  strikeBand(14 - 5);
-  strikeBand(18 - 5);
-  untilPending();
-  strikeBand(15 - 5);
-  untilPending();
+  playUpToTheRun();
   EXPECT_EQ(recorder.take().back(), "hintOnGliss 4-9");
   sounds();
   const int taps = recorder.taps();
@@ -462,13 +466,7 @@ TEST_F(MagicTanvelLayerTest, ASwipeAlongTheRunPlaysItInOrder) {
 }
 
 TEST_F(MagicTanvelLayerTest, ARunTipEndsAnEventOfSeveralTouches) {
-  startSong(score::fixture("player_magic.xml"));
-  untilPending();
-  strikeBand(14 - 5);
-  strikeBand(18 - 5);
-  untilPending();
-  strikeBand(15 - 5);
-  untilPending();
+  playUpToTheRun();
   ASSERT_EQ(recorder.take().back(), "hintOnGliss 4-9");
   sounds();
   const int taps = recorder.taps();
