@@ -29,6 +29,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
 #include "practice/TanvelPlayPracticeScene.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/app/ScriptedHostTable.h"
 #include "tests/app/SentRequests.h"
 
@@ -383,3 +384,13 @@ TEST_F(ChallengeTotalRankSceneTest, ASongChosenTwiceInOneFramePushesOneRunAndThe
 }
 
 }  // namespace
+
+TEST_F(ChallengeTotalRankSceneTest, TheHomeWithItsSummaryDrawsAWholeScreen) {
+  openHome();
+  Summary summary;
+  summary.rows = 10;
+  answer("challengeSummary", summary.json());
+  harness_.step(10);
+  const std::vector<std::string> problems = tanvel::testing::drawScreen("challenge-home");
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
