@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/PassBuffers.h"
 #include "engine/base/RefVector.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
@@ -61,9 +62,12 @@ class EventDispatcher {
   EventDispatcher();
   static void forgetDestroyed(Ref* dying);
 
+  class ListenerPass;
+
   bool isActive(const EventListener* listener) const;
-  // Active listeners of one type in scene-graph order, retained by the caller.
-  RefVector<EventListener> orderedListeners(int type) const;
+  // Active listeners of one type in scene-graph order, each retained: the
+  // pass releases them when it ends.
+  void orderedListeners(int type, std::vector<EventListener*>& out);
   void collectInDrawOrder(Node* node, std::vector<Node*>& out) const;
   void unregister(EventListener* listener);
   void removeListenersFor(const Ref* node);
@@ -74,6 +78,11 @@ class EventDispatcher {
   // Keyed by the node's Ref address, so a dying Ref can be looked up.
   std::unordered_map<const Ref*, std::vector<EventListener*>> listeners_;
   std::vector<TouchRecordPtr> touches_;  // in the order they began
+  // Room for the snapshots of each dispatch, kept between events.
+  PassBuffers<Node*> drawOrders_;
+  PassBuffers<EventListener*> listenerLists_;
+  PassBuffers<Touch*> touchLists_;
+  PassBuffers<TouchRecordPtr> recordLists_;
 };
 
 }  // namespace engine

@@ -112,11 +112,17 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Node::insertChild(Node* child, int localZOrder) {
   child->localZOrder_ = localZOrder;
-  // After every child whose z is not greater: z first, then arrival.
-  long index = 0;
+  // After every child whose z is not greater: z first, then arrival. The
+  // children are sorted, so the place is found by halving; a child that goes
+  // last, as most do, is appended without a search.
   const long count = children_.size();
-  while (index < count && children_.at(index)->localZOrder_ <= localZOrder) ++index;
-  children_.insert(index, child);
+  if (count == 0 || children_.at(count - 1)->localZOrder_ <= localZOrder) {
+    children_.pushBack(child);
+    return;
+  }
+  const auto place = std::upper_bound(children_.begin(), children_.end(), localZOrder,
+                                      [](int z, const Node* sibling) { return z < sibling->localZOrder_; });
+  children_.insert(static_cast<long>(place - children_.begin()), child);
 }
 
 void Node::setLocalZOrder(int localZOrder) {

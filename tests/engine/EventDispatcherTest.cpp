@@ -277,6 +277,30 @@ TEST_F(EventDispatcherTest, BackKeyGoesFrontToBackUntilStopped) {
   EXPECT_EQ(journal, (Lines{"selector pressed 6", "song page pressed 6", "home pressed 6", "selector released 6"}));
 }
 
+// A delivery made from inside a handler has its own snapshot: the outer one
+// goes on over the listeners it started with.
+TEST_F(EventDispatcherTest, ADispatchInsideAHandlerLeavesTheOuterDeliveryWhole) {
+  Node* top = add(scene(), 2);
+  Node* middle = add(scene(), 1);
+  Node* bottom = add(scene());
+  keys(bottom, "bottom keys");
+  auto* listener = TouchOneByOneListener::create();
+  listener->onTouchBegan = [&](Touch* touch, Event*) {
+    journal.push_back("top began " + std::to_string(touch->getId()));
+    if (touch->getId() == 1) {
+      h.backKey();
+      h.touchDown(7, 0, 0);
+    }
+    return false;
+  };
+  EventDispatcher::instance().addListener(listener, top);
+  oneByOne(middle, "middle", false, false);
+  allAtOnce(bottom, "bottom");
+  h.touchDown(1, 0, 0);
+  EXPECT_EQ(journal, (Lines{"top began 1", "bottom keys pressed 6", "bottom keys released 6", "top began 7",
+                            "middle began 7", "bottom began x1", "middle began 1", "bottom began x1"}));
+}
+
 TEST_F(EventDispatcherTest, HandlersMayRemoveTheirOwnNodeOrAddListenersDuringDispatch) {
   Node* dialog = add(scene(), 5);
   Node* below = add(scene());
