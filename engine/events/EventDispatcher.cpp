@@ -75,6 +75,7 @@ void EventDispatcher::addListener(EventListener* listener, Node* node) {
   // A listener made before its node enters starts with the node's entry.
   listener->paused_ = !node->isRunning();
   listeners_[node].push_back(listener);
+  ++node->listenerCount_;
 }
 
 void EventDispatcher::unregister(EventListener* listener) {
@@ -89,6 +90,7 @@ void EventDispatcher::removeListener(EventListener* listener) {
     return;
   }
   auto it = listeners_.find(listener->node_);
+  if (listener->node_->listenerCount_ > 0) --listener->node_->listenerCount_;
   if (it != listeners_.end()) {
     auto& own = it->second;
     own.erase(std::remove(own.begin(), own.end(), listener), own.end());
@@ -97,7 +99,10 @@ void EventDispatcher::removeListener(EventListener* listener) {
   unregister(listener);
 }
 
-void EventDispatcher::removeListenersForNode(Node* node) { removeListenersFor(node); }
+void EventDispatcher::removeListenersForNode(Node* node) {
+  if (node) node->listenerCount_ = 0;
+  removeListenersFor(node);
+}
 
 void EventDispatcher::removeListenersFor(const Ref* node) {
   auto it = listeners_.find(node);
@@ -132,9 +137,10 @@ void EventDispatcher::collectInDrawOrder(Node* node, std::vector<Node*>& out) co
   if (!node->isVisible()) return;
   const auto& children = node->getChildren();
   long i = 0;
-  for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) collectInDrawOrder(children.at(i), out);
-  out.push_back(node);
-  for (; i < children.size(); ++i) collectInDrawOrder(children.at(i), out);
+  const long count = children.size();
+  for (; i < count && children.at(i)->getLocalZOrder() < 0; ++i) collectInDrawOrder(children.at(i), out);
+  if (node->listenerCount_ > 0) out.push_back(node);
+  for (; i < count; ++i) collectInDrawOrder(children.at(i), out);
 }
 
 void EventDispatcher::orderedListeners(int type, std::vector<EventListener*>& out) {

@@ -169,6 +169,10 @@ class Node : public Ref {
   void visitInDrawOrder(const std::function<void(Node*)>& visitor);
 
  private:
+  // The dispatcher counts the listeners it holds for the node, so its walk
+  // of the tree looks up only the nodes that have any.
+  friend class EventDispatcher;
+
   void insertChild(Node* child, int localZOrder);
   void detachChild(Node* child, bool cleanup);
   void pauseOwn();
@@ -193,6 +197,7 @@ class Node : public Ref {
   std::string name_;
   Node* parent_ = nullptr;
   RefVector<Node> children_;
+  long listenerCount_ = 0;
 };
 
 }  // namespace engine
