@@ -141,19 +141,32 @@ void BM_PracticeSceneFrame(benchmark::State& state) {
   PracticeBench bench;
   const int frames = static_cast<int>(state.range(0));
   std::vector<double> frameUs;
+  const size_t room = static_cast<size_t>(frames) * 2;
   std::vector<double> steadyUs;
   std::vector<double> pluckUs;
   std::vector<double> chordUs;
-  frameUs.reserve(static_cast<size_t>(frames));
-  steadyUs.reserve(static_cast<size_t>(frames));
-  pluckUs.reserve(static_cast<size_t>(frames));
-  chordUs.reserve(static_cast<size_t>(frames));
+  frameUs.reserve(room);
+  steadyUs.reserve(room);
+  pluckUs.reserve(room);
+  chordUs.reserve(room);
   size_t steadyAllocations = 0;
   size_t pluckAllocations = 0;
   long lanes = 0;
   long lastPluck = -1000;
   for (auto _ : state) {
-    for (int i = 0; i < frames; ++i) {
+    // The first notes load the pictures of the hints and judgements once;
+    // the figures are those of the play that follows.
+    const int warmUp = frames / 20;
+    for (int i = -warmUp; i < frames; ++i) {
+      if (i == 0) {
+        frameUs.clear();
+        steadyUs.clear();
+        pluckUs.clear();
+        chordUs.clear();
+        steadyAllocations = 0;
+        pluckAllocations = 0;
+        lanes = 0;
+      }
       // Every fourth due note is struck as a chord of five fingers.
       const int due = bench.dueString();
       if (due >= 0) {
@@ -202,11 +215,11 @@ void BM_PracticeSceneFrame(benchmark::State& state) {
   state.counters["pluck median us"] = percentile(pluckUs, 0.5);
   state.counters["lane sprites"] = static_cast<double>(lanes) / static_cast<double>(frameUs.size());
   std::printf("practice scene, %zu frames: mean %.1f us, p99 %.1f us (%.2f%% of 8.33 ms; target < 1%%), "
-              "%.2f allocations per steady frame over %zu (target 0), pluck %.1f us (target < 50), "
-              "five-finger chord %.1f us\n",
+              "%.2f allocations per steady frame over %zu (target 0), pluck %.1f us (median %.1f, p99 %.1f; "
+              "target < 50), five-finger chord %.1f us\n",
               frameUs.size(), mean(frameUs), p99, 100 * p99 / kFrameBudgetUs,
               steady > 0 ? static_cast<double>(steadyAllocations) / steady : 0.0, steadyUs.size(), mean(pluckUs),
-              mean(chordUs));
+              percentile(pluckUs, 0.5), percentile(pluckUs, 0.99), mean(chordUs));
 }
 // 24,000 frames at 120 Hz: 200 s of play, about 800 notes.
 BENCHMARK(BM_PracticeSceneFrame)->Arg(24000)->Iterations(1)->Unit(benchmark::kMillisecond);

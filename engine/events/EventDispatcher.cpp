@@ -76,9 +76,11 @@ void EventDispatcher::addListener(EventListener* listener, Node* node) {
   listener->paused_ = !node->isRunning();
   listeners_[node].push_back(listener);
   ++node->listenerCount_;
+  ++listenerGeneration_;
 }
 
 void EventDispatcher::unregister(EventListener* listener) {
+  ++listenerGeneration_;
   listener->registered_ = false;
   listener->node_ = nullptr;
   listener->release();
@@ -133,8 +135,8 @@ bool EventDispatcher::isActive(const EventListener* listener) const {
 }
 
 void EventDispatcher::collectInDrawOrder(Node* node, std::vector<Node*>& out) const {
-  // A hidden subtree takes no events, so it is not walked.
-  if (!node->isVisible()) return;
+  // Hidden subtrees are walked too: whether a listener hears is asked of
+  // each when an event comes, so the walk holds for any visibility.
   const auto& children = node->getChildren();
   long i = 0;
   const long count = children.size();
@@ -143,13 +145,25 @@ void EventDispatcher::collectInDrawOrder(Node* node, std::vector<Node*>& out) co
   for (; i < count; ++i) collectInDrawOrder(children.at(i), out);
 }
 
+const std::vector<Node*>& EventDispatcher::nodesWithListeners(Scene* scene) {
+  const uint64_t tree = Node::getTreeGeneration();
+  if (scene != listenerNodesScene_ || tree != listenerNodesTree_ || listenerGeneration_ != listenerNodesListeners_) {
+    listenerNodes_.clear();
+    collectInDrawOrder(scene, listenerNodes_);
+    // Scene-graph order is the reverse of drawing order.
+    std::reverse(listenerNodes_.begin(), listenerNodes_.end());
+    listenerNodesScene_ = scene;
+    listenerNodesTree_ = tree;
+    listenerNodesListeners_ = listenerGeneration_;
+  }
+  return listenerNodes_;
+}
+
 void EventDispatcher::orderedListeners(int type, std::vector<EventListener*>& out) {
   Scene* scene = Director::instance().getRunningScene();
   if (!scene || listeners_.empty()) return;
-  PassBuffers<Node*>::Pass drawOrder(drawOrders_);
-  collectInDrawOrder(scene, drawOrder.list());
-  for (auto node = drawOrder.list().rbegin(); node != drawOrder.list().rend(); ++node) {
-    auto it = listeners_.find(*node);
+  for (Node* node : nodesWithListeners(scene)) {
+    auto it = listeners_.find(node);
     if (it == listeners_.end()) continue;
     for (EventListener* listener : it->second) {
       if (static_cast<int>(listener->getType()) == type && isActive(listener)) {
@@ -343,6 +357,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::resetForTests() {
+  ++listenerGeneration_;
   for (auto& record : touches_) record->forgotten = true;
   touches_.clear();
   auto all = listeners_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@ namespace engine {
 class EventListener;
 class Node;
 class Ref;
+class Scene;
 class Touch;
 
 // Delivers touches and keys to the listeners of the running scene in
@@ -69,6 +71,7 @@ class EventDispatcher {
   // pass releases them when it ends.
   void orderedListeners(int type, std::vector<EventListener*>& out);
   void collectInDrawOrder(Node* node, std::vector<Node*>& out) const;
+  const std::vector<Node*>& nodesWithListeners(Scene* scene);
   void unregister(EventListener* listener);
   void removeListenersFor(const Ref* node);
   void dispatchBegan(const std::vector<TouchRecordPtr>& began);
@@ -78,8 +81,14 @@ class EventDispatcher {
   // Keyed by the node's Ref address, so a dying Ref can be looked up.
   std::unordered_map<const Ref*, std::vector<EventListener*>> listeners_;
   std::vector<TouchRecordPtr> touches_;  // in the order they began
+  // The running scene's nodes that hold listeners, in scene-graph order,
+  // kept while neither the tree's shape nor the listeners change.
+  std::vector<Node*> listenerNodes_;
+  const Scene* listenerNodesScene_ = nullptr;
+  uint64_t listenerNodesTree_ = 0;
+  uint64_t listenerNodesListeners_ = 0;
+  uint64_t listenerGeneration_ = 1;
   // Room for the snapshots of each dispatch, kept between events.
-  PassBuffers<Node*> drawOrders_;
   PassBuffers<EventListener*> listenerLists_;
   PassBuffers<Touch*> touchLists_;
   PassBuffers<TouchRecordPtr> recordLists_;

@@ -34,6 +34,8 @@ void sinCosDegrees(float degrees, float& sine, float& cosine) {
 
 }  // namespace
 
+uint64_t Node::treeGeneration_ = 0;
+
 Node* Node::create() {
   return twoPhaseCreate(new Node, [](Node* node) { return node->init(); });
 }
@@ -46,6 +48,7 @@ Node::~Node() {
   EventDispatcher::instance().removeListenersForNode(this);
   for (Node* child : children_) child->parent_ = nullptr;
   children_.clear();
+  ++treeGeneration_;
 }
 
 // Opacity and colour -----------------------------------------------------------
@@ -111,6 +114,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
+  ++treeGeneration_;
   child->localZOrder_ = localZOrder;
   // After every child whose z is not greater: z first, then arrival. The
   // children are sorted, so the place is found by halving; a child that goes
@@ -168,6 +172,7 @@ void Node::detachChild(Node* child, bool cleanup) {
   if (index < 0) return;
   child->parent_ = nullptr;
   children_.erase(index);
+  ++treeGeneration_;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {

@@ -168,10 +168,17 @@ class Node : public Ref {
   // Subtree in drawing order: children with z < 0, the node, the others.
   void visitInDrawOrder(const std::function<void(Node*)>& visitor);
 
+  // Moves whenever any tree changes shape (a child added, removed or
+  // reordered, a node destroyed), so a walk of the tree can be kept until
+  // it does.
+  static uint64_t getTreeGeneration() { return treeGeneration_; }
+
  private:
   // The dispatcher counts the listeners it holds for the node, so its walk
   // of the tree looks up only the nodes that have any.
   friend class EventDispatcher;
+
+  static uint64_t treeGeneration_;
 
   void insertChild(Node* child, int localZOrder);
   void detachChild(Node* child, bool cleanup);
