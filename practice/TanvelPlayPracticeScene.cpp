@@ -351,9 +351,10 @@ void TanvelPlayPracticeScene::onSongRecordAnswer(const rapidjson::Document& docu
 void TanvelPlayPracticeScene::onSongRefreshAnswer(const rapidjson::Document& document) {
   if (!document.IsObject()) return;
   const rapidjson::Value& record = challenge::objectMember(document, "song");
-  if (challenge::isCleanZeroErrorCode(document) && challenge::hasMember(record, "favorite") && song_) {
-    song_->favorite = engine::leadingInt(recordText(record, "favorite"));
-    if (songPage_) songPage_->handleSubscribe(song_->favorite > 0);
+  int favorite = 0;
+  if (challenge::isCleanZeroErrorCode(document) && song_ && readSongFavorite(record, favorite)) {
+    song_->favorite = favorite;
+    if (songPage_) songPage_->handleSubscribe(favorite > 0);
   }
   refreshDialog();
 }

@@ -227,8 +227,8 @@ void TanvelPlayPracticeScene::finishChallengeFailed() {
 
 void TanvelPlayPracticeScene::showChallengeSucPop(bool newRecord, int improveRank, int rank) {
   const TanvelMoveNotationLayer& lane = *lane_;
-  const int counted = lane.perfectCount + lane.greatCount + lane.goodCount + lane.missCount;
-  const int stars = starsFor(lane.score, counted);
+  const int stars =
+      starsFor(lane.score, countedNotes(lane.perfectCount, lane.greatCount, lane.goodCount, lane.missCount));
   if (stars == kFullStars) host()->onUmengEvent(kPerfectEvent, "");
   removeChildByTag(kChallengeResultTag, true);
   TipsScoreChallenge* card = TipsScoreChallenge::createLayer(

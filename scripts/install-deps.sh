@@ -8,6 +8,7 @@ PACKAGES=(
   rapidjson-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
+  libcairo2-dev libpango1.0-dev fontconfig fonts-wqy-microhei
   openjdk-17-jdk-headless
   clang libclang-rt-dev
 )

@@ -38,6 +38,7 @@
 #include "magic/TanvelScene_Magic.h"
 #include "music/CategorySong.h"
 #include "music/MusicXMLParser.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/home/HomeTestSupport.h"
 
 namespace {
@@ -568,3 +569,16 @@ TEST_F(MagicHomeTest, EnteringRegistersAndAppliesTheHostsKeyAndTimbre) {
 }
 
 }  // namespace
+
+TEST_F(MagicHomeTest, TheHomeMidStrikeDrawsAWholeScreen) {
+  show();
+  bed().step(30);
+  // A sweep across the bands: streaks, glows, particles and a ripple stand.
+  bed().harness.touchDown(0, 600, stringY(12));
+  bed().harness.touchMove(0, 620, stringY(12) + 10);
+  bed().harness.touchMove(0, 640, stringY(9));
+  bed().step(6);
+  const std::vector<std::string> problems = tanvel::testing::drawScreen("magic-home");
+  bed().harness.touchUp(0, 640, stringY(9));
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

@@ -357,6 +357,18 @@ TEST_F(PracticeSceneOpeningTest, ALoggedInUserGetsTheSongRecordRefreshed) {
   EXPECT_EQ(scene->getSong()->favorite, 1);
   EXPECT_TRUE(toasts().empty());
 
+  // A favourite of another kind counts as missing: the song keeps its own.
+  for (const char* kind : {"null", "[1]", "true", "1.0", "{}", "4294967297"}) {
+    SCOPED_TRACE(kind);
+    scene->onUpdateSongInfo(nullptr);
+    answer(sent("startGetRequest", Scene::kTagSong).back(),
+           std::string(R"({"errorCode":0,"song":{"favorite":)") + kind + "}}");
+    EXPECT_EQ(scene->getSong()->favorite, 1);
+  }
+  scene->onUpdateSongInfo(nullptr);
+  answer(sent("startGetRequest", Scene::kTagSong).back(), R"({"errorCode":0,"song":{"favorite":"0"}})");
+  EXPECT_EQ(scene->getSong()->favorite, 0);
+
   // A failed refresh only says so; the scene stays.
   scene->onUpdateSongInfo(nullptr);
   fail(sent("startGetRequest", Scene::kTagSong).back());
