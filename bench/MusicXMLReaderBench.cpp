@@ -257,19 +257,26 @@ bool openSong(MusicXMLParser* parser, const std::string& name) {
 }
 
 // Times each step of a round in turn, so every step sees the same machine
-// state; a step's allocations are counted in its first round.
+// state; a step's allocations are counted in its first round. What a step
+// needs beforehand is prepared untimed before each run.
 class Rounds {
  public:
   template <typename Step>
   void time(size_t index, Step&& step) {
+    time(index, [] {}, step);
+  }
+  template <typename Prepare, typename Step>
+  void time(size_t index, Prepare&& prepare, Step&& step) {
     using Clock = std::chrono::steady_clock;
     if (seconds_.size() <= index) {
       seconds_.resize(index + 1, 0);
       allocations_.resize(index + 1, 0);
+      prepare();
       const size_t before = AllocationCounter::allocations();
       step();
       allocations_[index] = static_cast<double>(AllocationCounter::allocations() - before);
     }
+    prepare();
     const auto start = Clock::now();
     step();
     seconds_[index] += std::chrono::duration<double>(Clock::now() - start).count();
@@ -291,14 +298,15 @@ void BM_SongOpenOverParse(benchmark::State& state, const std::string& name) {
   enum { kParse, kOpen, kCheck };
   Rounds rounds;
   bool opened = true;
+  // A check keeps its document for the read after it; a read of a file
+  // that is not there drops it, so that every check parses.
+  const auto dropChecked = [parser] { parser->parseNotesFromMusicXML("no_such_file.xml", 0); };
   for (auto _ : state) {
     rounds.time(kParse, [&] { benchmark::DoNotOptimize(parseBare(path)); });
-    rounds.time(kOpen, [&] { opened = openSong(parser, file.name) && opened; });
-    rounds.time(kCheck, [&] { benchmark::DoNotOptimize(parser->isXMLAvailable(file.name)); });
-    // The check above keeps its document for a read that never comes; a
-    // read of another file drops it.
-    parser->parseNotesFromMusicXML("no_such_file.xml", 0);
+    rounds.time(kOpen, dropChecked, [&] { opened = openSong(parser, file.name) && opened; });
+    rounds.time(kCheck, dropChecked, [&] { benchmark::DoNotOptimize(parser->isXMLAvailable(file.name)); });
   }
+  dropChecked();
   if (!opened) state.SkipWithError("the score did not open");
   state.counters["open_over_parse"] = rounds.ratio(kOpen, kParse);
   state.counters["check_over_parse"] = rounds.ratio(kCheck, kParse);
