@@ -39,8 +39,6 @@ struct ReleaseRef {
 };
 using NotePtr = std::unique_ptr<SongBook, ReleaseRef>;
 
-bool named(const XMLElement* element, const char* name) { return std::strcmp(element->Name(), name) == 0; }
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The text of an element without surrounding white space; null when absent.
@@ -65,6 +63,20 @@ bool skipUnreadable(const XMLElement* element, const char* text) {
   return false;
 }
 
+// The plain number a score's text almost always is: 1 to 9 digits and
+// nothing else. Its value is the one the general readers give.
+bool plainDigits(const char* text, int& value) {
+  int digits = 0;
+  int number = 0;
+  for (; text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    if (digits == 9) return false;
+    number = number * 10 + (text[digits] - '0');
+  }
+  if (digits == 0 || text[digits] != '\0') return false;
+  value = number;
+  return true;
+}
+
 // The leading integer of an element's text. False when the element is
 // absent or its text does not start with a number: such an element is
 // skipped, as if it were not there.
@@ -72,6 +84,7 @@ bool readInt(const XMLElement* element, int& value) {
   if (!element) return false;
   const char* text = element->GetText();
   if (!text) return skipUnreadable(element, text);
+  if (plainDigits(text, value)) return true;
   const char* digits = numberStart(text);
   if (*digits < '0' || *digits > '9') return skipUnreadable(element, text);
   value = engine::leadingInt(text);
@@ -83,6 +96,11 @@ bool readDouble(const XMLElement* element, double& value) {
   if (!element) return false;
   const char* text = element->GetText();
   if (!text) return skipUnreadable(element, text);
+  int plain = 0;
+  if (plainDigits(text, plain)) {
+    value = plain;
+    return true;
+  }
   const char* digits = numberStart(text);
   const bool digitFirst = *digits >= '0' && *digits <= '9';
   const bool pointFirst = digits[0] == '.' && digits[1] >= '0' && digits[1] <= '9';
@@ -121,22 +139,38 @@ void MusicXMLNoteReader::readPart(XMLElement* part) {
   // A part that opens with a pickup numbered 0 counts its records from 0.
   const int firstNumber = engine::leadingInt(first->Attribute("number") ? first->Attribute("number") : "") == 0 ? 0 : 1;
   for (XMLElement* measure = first; measure; measure = measure->NextSiblingElement("measure")) {
-    measure_ = measureRecord(measure, firstNumber);
-    readTempo(measure, measure_);
-    pendingSkill_.clear();
+    // One pass over the measure's children finds what the measure record
+    // and its tempo need before any note is read.
+    children_.clear();
+    XMLElement* attributes = nullptr;
     for (XMLElement* child = measure->FirstChildElement(); child; child = child->NextSiblingElement()) {
-      if (named(child, "note")) {
-        readNote(child);
-      } else if (named(child, "direction")) {
-        readDirection(child);
+      const char* name = child->Name();
+      ChildKind kind = ChildKind::Other;
+      if (name[0] == 'n' && std::strcmp(name, "note") == 0) {
+        kind = ChildKind::Note;
+      } else if (name[0] == 'd' && std::strcmp(name, "direction") == 0) {
+        kind = ChildKind::Direction;
+      } else if (!attributes && name[0] == 'a' && std::strcmp(name, "attributes") == 0) {
+        attributes = child;
       }
       // Everything else, backup and forward included, is passed over: each
       // staff group keeps its own running time.
+      if (kind != ChildKind::Other) children_.push_back({child, kind});
+    }
+    measure_ = measureRecord(measure, attributes, firstNumber);
+    readTempo(measure_);
+    pendingSkill_.clear();
+    for (const Child& child : children_) {
+      if (child.kind == ChildKind::Note) {
+        readNote(child.element);
+      } else {
+        readDirection(child.element);
+      }
     }
   }
 }
 
-SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, int firstNumber) {
+SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, XMLElement* attributes, int firstNumber) {
   const char* numberText = measure->Attribute("number");
   const long long index = static_cast<long long>(engine::leadingInt(numberText ? numberText : "")) - firstNumber;
   engine::RefVector<SongMeasure>& measures = parser_.measures;
@@ -150,7 +184,7 @@ SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, int firstNum
   record->fifths = static_cast<int8_t>(fifths_);
   measures.pushBack(record);
   record->release();
-  if (XMLElement* attributes = measure->FirstChildElement("attributes")) readAttributes(attributes, record);
+  if (attributes) readAttributes(attributes, record);
   record->divisions = kDivisionsPerQuarter;
   return record;
 }
@@ -188,9 +222,10 @@ void MusicXMLNoteReader::readAttributes(XMLElement* attributes, SongMeasure* rec
   }
 }
 
-void MusicXMLNoteReader::readTempo(XMLElement* measure, SongMeasure* record) {
-  for (XMLElement* direction = measure->FirstChildElement("direction"); direction;
-       direction = direction->NextSiblingElement("direction")) {
+void MusicXMLNoteReader::readTempo(SongMeasure* record) {
+  for (const Child& child : children_) {
+    if (child.kind != ChildKind::Direction) continue;
+    const XMLElement* direction = child.element;
     int tempo = 0;
     double soundTempo = 0;
     const XMLElement* sound = direction->FirstChildElement("sound");
@@ -233,20 +268,32 @@ void MusicXMLNoteReader::readDirection(XMLElement* direction) {
 }
 
 MusicXMLNoteReader::Pitch MusicXMLNoteReader::readPitch(XMLElement* pitch) {
+  // One pass over the children, the first of each name counting.
+  const XMLElement* stepElement = nullptr;
+  const XMLElement* octaveElement = nullptr;
+  const XMLElement* alterElement = nullptr;
+  for (const XMLElement* child = pitch->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Name();
+    switch (name[0]) {
+      case 's': if (!stepElement && std::strcmp(name, "step") == 0) stepElement = child; break;
+      case 'o': if (!octaveElement && std::strcmp(name, "octave") == 0) octaveElement = child; break;
+      case 'a': if (!alterElement && std::strcmp(name, "alter") == 0) alterElement = child; break;
+      default: break;
+    }
+  }
   Pitch result;
   size_t stepLength = 0;
   size_t octaveLength = 0;
-  const char* step = trimmedText(pitch->FirstChildElement("step"), stepLength);
-  const char* octave = trimmedText(pitch->FirstChildElement("octave"), octaveLength);
+  const char* step = trimmedText(stepElement, stepLength);
+  const char* octave = trimmedText(octaveElement, octaveLength);
   if (!step || stepLength != 1 || step[0] < 'A' || step[0] > 'G' || !octave || octaveLength != 1 || octave[0] < '0' ||
       octave[0] > '9') {
     return result;
   }
   int alter = 0;
-  readInt(pitch->FirstChildElement("alter"), alter);
-  const char key[] = {step[0], '/', octave[0], '\0'};
+  readInt(alterElement, alter);
   // Kept to 8 bits as the field is; wide arithmetic so a huge alter cannot overflow.
-  result.note = static_cast<uint8_t>(static_cast<long long>(parser_.noteFromKey(key)) + alter);
+  result.note = static_cast<uint8_t>(static_cast<long long>(parser_.pitchOfStep(step[0], octave[0] - '0')) + alter);
   result.valid = true;
   return result;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "engine/base/Log.h"
@@ -24,7 +25,6 @@ constexpr std::array<Degree, 12> kDegrees = {{
 }};
 
 constexpr const char* kNatural = "♮";
-constexpr const char* kRaisedState = "1";
 
 }  // namespace
 
@@ -71,26 +71,47 @@ std::string MusicXMLParser::noteValStrWith(SongBook* note, int semitone, int oct
   note->musjeStr.clear();
   if (semitone < 0 || semitone >= static_cast<int>(kDegrees.size())) return "";
   const Degree degree = kDegrees[static_cast<size_t>(semitone)];
-  const std::string digit(1, degree.text);
-  // The octave count does not tell above from below: both share a key.
-  const std::string key = std::to_string(octaves) + "_" + digit;
+  const char digit[] = {degree.text, '\0'};
+  // The octave count does not tell above from below: both share a state.
+  const bool raised = accidentals.isRaised(octaves, degree.text);
 
   if (degree.chromatic) {
-    std::string& state = accidentals[key];
-    if (state == kRaisedState) {
+    if (raised) {
       note->musjeStr = digit;
       return digit;
     }
-    state = kRaisedState;
-    note->musjeStr = "#" + digit;
+    accidentals.setRaised(octaves, degree.text, true);
+    note->musjeStr = std::string("#") + digit;
     return note->musjeStr;
   }
-  auto it = accidentals.find(key);
-  if (it != accidentals.end() && !it->second.empty()) {
-    it->second.clear();
-    note->musjeStr = kNatural + digit;
-    return "n" + digit;
+  if (raised) {
+    accidentals.setRaised(octaves, degree.text, false);
+    note->musjeStr = std::string(kNatural) + digit;
+    return std::string("n") + digit;
   }
   note->musjeStr = digit;
   return digit;
+}
+
+bool MusicXMLParser::Accidentals::empty() const {
+  return std::none_of(raised_.begin(), raised_.end(), [](uint8_t raised) { return raised != 0; });
+}
+
+size_t MusicXMLParser::Accidentals::indexOf(int octaves, char degree) {
+  constexpr size_t kDegreesPerOctave = 7;
+  return static_cast<size_t>(octaves) * kDegreesPerOctave + static_cast<size_t>(degree - '1');
+}
+
+bool MusicXMLParser::Accidentals::isRaised(int octaves, char degree) const {
+  const size_t index = indexOf(octaves, degree);
+  return index < raised_.size() && raised_[index] != 0;
+}
+
+void MusicXMLParser::Accidentals::setRaised(int octaves, char degree, bool raised) {
+  const size_t index = indexOf(octaves, degree);
+  if (index >= raised_.size()) {
+    if (!raised) return;
+    raised_.resize(index + 1, 0);
+  }
+  raised_[index] = raised ? 1 : 0;
 }
