@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -257,8 +258,10 @@ bool openSong(MusicXMLParser* parser, const std::string& name) {
 }
 
 // Times each step of a round in turn, so every step sees the same machine
-// state; a step's allocations are counted in its first round. What a step
-// needs beforehand is prepared untimed before each run.
+// state, and gives a ratio as the median of the rounds' own ratios: a round
+// disturbed by another process does not move it. A step's allocations are
+// counted in its first round. What a step needs beforehand is prepared
+// untimed before each run.
 class Rounds {
  public:
   template <typename Step>
@@ -269,7 +272,7 @@ class Rounds {
   void time(size_t index, Prepare&& prepare, Step&& step) {
     using Clock = std::chrono::steady_clock;
     if (seconds_.size() <= index) {
-      seconds_.resize(index + 1, 0);
+      seconds_.resize(index + 1);
       allocations_.resize(index + 1, 0);
       prepare();
       const size_t before = AllocationCounter::allocations();
@@ -279,13 +282,20 @@ class Rounds {
     prepare();
     const auto start = Clock::now();
     step();
-    seconds_[index] += std::chrono::duration<double>(Clock::now() - start).count();
+    seconds_[index].push_back(std::chrono::duration<double>(Clock::now() - start).count());
   }
-  double ratio(size_t over, size_t under) const { return seconds_[over] / seconds_[under]; }
+  double ratio(size_t over, size_t under) const {
+    std::vector<double> ratios;
+    const size_t rounds = std::min(seconds_[over].size(), seconds_[under].size());
+    for (size_t r = 0; r < rounds; ++r) ratios.push_back(seconds_[over][r] / seconds_[under][r]);
+    if (ratios.empty()) return 0;
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 2), ratios.end());
+    return ratios[ratios.size() / 2];
+  }
   double allocations(size_t index) const { return allocations_[index]; }
 
  private:
-  std::vector<double> seconds_;
+  std::vector<std::vector<double>> seconds_;
   std::vector<double> allocations_;
 };
 
