@@ -26,13 +26,20 @@ constexpr int kTempoMax = 32767;  // the 16-bit tempo field
 // A free run takes 7.5 strings per quarter note: tempo × seconds × 0.125.
 constexpr float kFreeRunStringsPerBeatMinute = 0.125f;
 
-constexpr const char* kSkillSlash = "SKILL_SLASH";
-constexpr const char* kSkillGlissando = "SKILL_GLISSANDO";
-constexpr const char* kFlowerMeans = "Flower means";
-constexpr const char* kFlowerFront = "Flower front";
+constexpr char kSkillSlash[] = "SKILL_SLASH";
+constexpr char kSkillGlissando[] = "SKILL_GLISSANDO";
+constexpr char kFlowerMeans[] = "Flower means";
+constexpr char kFlowerFront[] = "Flower front";
 constexpr const char* kPhaseStart = "start";
 constexpr const char* kPhaseMiddle = "middle";
 constexpr const char* kPhaseStop = "stop";
+
+// A skill text against one of the reader's own: the length first, as most
+// notes have no skill.
+template <size_t N>
+bool isSkill(const std::string& skill, const char (&text)[N]) {
+  return skill.size() == N - 1 && std::memcmp(skill.data(), text, N - 1) == 0;
+}
 
 struct ReleaseRef {
   void operator()(engine::Ref* ref) const { ref->release(); }
@@ -107,6 +114,19 @@ bool readDouble(const XMLElement* element, double& value) {
   if (!digitFirst && !pointFirst) return skipUnreadable(element, text);
   value = engine::leadingDouble(text);
   return std::isfinite(value) || skipUnreadable(element, text);
+}
+
+// The sound's tempo attribute as TinyXML-2 reads a number; its plain
+// integers are read without a scan.
+bool readTempoAttribute(const XMLElement* sound, double& value) {
+  const char* text = sound->Attribute("tempo");
+  if (!text) return false;
+  int plain = 0;
+  if (plainDigits(text, plain)) {
+    value = plain;
+    return true;
+  }
+  return sound->QueryDoubleAttribute("tempo", &value) == tinyxml2::XML_SUCCESS;
 }
 
 const XMLElement* firstChildOf(const XMLElement* element, const char* name) {
@@ -229,7 +249,7 @@ void MusicXMLNoteReader::readTempo(SongMeasure* record) {
     int tempo = 0;
     double soundTempo = 0;
     const XMLElement* sound = direction->FirstChildElement("sound");
-    if (sound && sound->QueryDoubleAttribute("tempo", &soundTempo) == tinyxml2::XML_SUCCESS) {
+    if (sound && readTempoAttribute(sound, soundTempo)) {
       const double rounded = soundTempo + 0.5;
       if (rounded >= 1 && rounded < kTempoMax + 1) {
         tempo = static_cast<int>(rounded);
@@ -446,9 +466,9 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
   }
 
   if (!expandRunBetweenNotes(list, n)) {
-    if (n->skill == kFlowerMeans) {
+    if (isSkill(n->skill, kFlowerMeans)) {
       expandFlowerMeans(list, n, element);
-    } else if (n->skill == kFlowerFront) {
+    } else if (isSkill(n->skill, kFlowerFront)) {
       expandFlowerFront(list, n);
     } else {
       append(list, n);
@@ -660,7 +680,7 @@ void MusicXMLNoteReader::generate(NoteList& list, const SongBook& source, int xi
 
 void MusicXMLNoteReader::append(NoteList& list, SongBook* note) {
   list.notes->pushBack(note);
-  const bool slash = note->skill == kSkillSlash;
+  const bool slash = isSkill(note->skill, kSkillSlash);
   list.graceTail = slash ? list.graceTail + 1 : 0;
   if (!slash) {
     settleGraceRun(list);
@@ -681,7 +701,7 @@ void MusicXMLNoteReader::removeLast(NoteList& list) {
   // Only a marked note is removed, and marks never sit on a grace note, so
   // the tail before it is recounted only as far as it reaches.
   list.graceTail = 0;
-  for (long i = notes.size() - 1; i >= 0 && notes.raw()[static_cast<size_t>(i)]->skill == kSkillSlash; --i) {
+  for (long i = notes.size() - 1; i >= 0 && isSkill(notes.raw()[static_cast<size_t>(i)]->skill, kSkillSlash); --i) {
     ++list.graceTail;
   }
 }

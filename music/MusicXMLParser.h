@@ -107,6 +107,9 @@ class MusicXMLParser {
   void mergeNotes();
   void placeNotesInMeasures();
   void writeMusjeTexts();
+  enum class DegreeShown { None, AsWritten, Restored };
+  // Writes the note's degree text for a semitone above degree 1.
+  DegreeShown writeDegree(SongBook* note, int semitone, int octaves);
 
   // Records taken out of `measures` when a measure got no note: notes still
   // point at them, so they live until the next read.
