@@ -384,7 +384,7 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
     pendingSkill_ = kSkillSlash;
   }
 
-  NotePtr note(new SongBook());
+  NotePtr note(new SongBook);
   SongBook* n = note.get();
   if (!grace && notations) {
     for (const XMLElement* mark = notations->FirstChildElement(); mark; mark = mark->NextSiblingElement()) {
@@ -658,7 +658,7 @@ void MusicXMLNoteReader::generate(NoteList& list, const SongBook& source, int xi
                                   const char* skill, FingerType finger, const char* phase) {
   // The guzheng has no string above 20: such a step is passed over.
   if (xian < 0 || xian > kXianMax) return;
-  NotePtr generated(new SongBook());
+  NotePtr generated(new SongBook);
   SongBook* g = generated.get();
   g->measure = measure_;
   g->voiceTrack = source.voiceTrack;
