@@ -535,6 +535,47 @@ TEST_F(PracticeSceneChallengeTest, ShareTextsFollowRankAndClimbAndAShareEarnsIts
   EXPECT_NE(dialogtest::labelWithText(dialog, "向好友炫耀1次（1/1）"), nullptr);
 }
 
+TEST_F(PracticeSceneChallengeTest, AShareRewardDuringARunWaitsForItsCardAndNeverTakesAPluck) {
+  openPage();
+  startRun();
+  HostCallbacks::onShareSuccess();
+  answer(posts(challenge::kTagReward).at(0), R"({"errorCode":0,"rewardTicket":2})");
+  EXPECT_EQ(child(Scene::kTaskRewardTag), nullptr);
+  EXPECT_TRUE(player()->isPlaying());
+
+  playWell();
+  EXPECT_EQ(lane()->missCount, 0);
+  EXPECT_EQ(child(Scene::kTaskRewardTag), nullptr);  // the card is not there yet
+  answer(posts(challenge::kTagFinish).at(0), kFinish);
+  ASSERT_NE(successCard(), nullptr);
+  auto* dialog = dynamic_cast<ChallengeTaskRewardPopLayer*>(child(Scene::kTaskRewardTag));
+  ASSERT_NE(dialog, nullptr);
+  // The run's own task and the share, in one dialog.
+  EXPECT_EQ(dialog->getTaskArr()->size(), 2);
+  EXPECT_NE(dialogtest::labelWithText(dialog, "完成1次挑战（1/1）"), nullptr);
+  EXPECT_NE(dialogtest::labelWithText(dialog, "向好友炫耀1次（1/1）"), nullptr);
+  EXPECT_NE(dialogtest::labelWithText(dialog, "曲目挑战券 +2"), nullptr);
+
+  // In a practice run it waits likewise, here for the selector.
+  dialog->removeFromParent();
+  successCard()->onTipsScoreChallengeConfirm(nullptr);
+  scene_->onSongDetailExercise();
+  scene_->onParagraphSelected(0);
+  bed_.step(220);
+  HostCallbacks::onShareSuccess();
+  answer(posts(challenge::kTagReward).back(), R"({"errorCode":0,"rewardTicket":1})");
+  EXPECT_EQ(child(Scene::kTaskRewardTag), nullptr);
+  scene_->onParagraphButton(nullptr);
+  scene_->onTipsPauseExit();
+  EXPECT_NE(child(Scene::kTaskRewardTag), nullptr);
+
+  // Off the lane it shows at once.
+  child(Scene::kTaskRewardTag)->removeFromParent();
+  HostCallbacks::onShareSuccess();
+  answer(posts(challenge::kTagReward).back(), R"({"errorCode":0,"rewardTicket":1})");
+  EXPECT_NE(child(Scene::kTaskRewardTag), nullptr);
+}
+
 TEST(ChallengeRunRulesTest, ProgressIsAWholePercentWithinTheSongAndZeroWithoutALength) {
   struct Case {
     float cur;
