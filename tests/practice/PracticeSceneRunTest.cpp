@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,19 @@ TEST_F(PracticeSceneRunTest, ASegmentPlayedThroughKeepsLaneStringsAndPlayerToget
     bed_.step(1);
     ASSERT_EQ(stack(), 1);
   }
+}
+
+TEST_F(PracticeSceneRunTest, CountsPastTheIntRangeStillRateTheRun) {
+  // More judgements than an int holds: the stars come from the true count.
+  openWithPath();
+  startSegment(0);
+  TanvelMoveNotationLayer* lane = scene_->getLane();
+  lane->perfectCount = std::numeric_limits<int>::max();
+  lane->missCount = 1;
+  lane->score = 0;
+  scene_->onPlayEnd(ModePlayPractice);
+  ASSERT_NE(scene_->getPracticeResult(), nullptr);
+  EXPECT_EQ(ChallengeManager::getInstance()->getPracticeStarWith("42", 0), 1);
 }
 
 TEST_F(PracticeSceneRunTest, APluckWithNothingDueShowsTheRedMarkAndCountsNothing) {

@@ -13,6 +13,8 @@
 #include "challenge/ChallengeToolDescribePopUpLayer.h"
 #include "challenge/RankChallengeBook.h"
 #include "engine/base/RefArray.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/Label.h"
 #include "engine/render/MenuItem.h"
@@ -471,6 +473,14 @@ TEST_F(SongDetailLayerTest, TheNoTicketDialogStartsOnlyWithTheEntryCostAndGoesFi
 }
 
 TEST_F(SongDetailLayerTest, FavouriteBackPracticeAndTheBackKey) {
+  // The opener's own key listener: neither half of a back key reaches it
+  // while the page shows.
+  int pressesBelow = 0;
+  int releasesBelow = 0;
+  auto* keys = engine::KeyListener::create();
+  keys->onKeyPressed = [&pressesBelow](engine::KeyCode, engine::Event*) { ++pressesBelow; };
+  keys->onKeyReleased = [&releasesBelow](engine::KeyCode, engine::Event*) { ++releasesBelow; };
+  engine::EventDispatcher::instance().addListener(keys, opener);
   SongDetailLayer* page = open(1);
   EXPECT_TRUE(page->getSubscribeOffButton()->isVisible());
   EXPECT_FALSE(page->getSubscribeOnButton()->isVisible());
@@ -494,6 +504,8 @@ TEST_F(SongDetailLayerTest, FavouriteBackPracticeAndTheBackKey) {
   harness.step(1);
   EXPECT_EQ(owner.calls, (std::vector<std::string>{"unsubscribe", "subscribe", "exercise", "back", "back"}));
   EXPECT_EQ(takeEvents(), (std::vector<std::string>{"ChallengeSubscribe:", "ChallengeExercise:"}));
+  EXPECT_EQ(pressesBelow, 0);
+  EXPECT_EQ(releasesBelow, 0);
 
   // Hidden, the page lets the key and touches pass.
   page->setVisible(false);
@@ -502,6 +514,8 @@ TEST_F(SongDetailLayerTest, FavouriteBackPracticeAndTheBackKey) {
   tapAt(engine::Vec2(360, 640));
   EXPECT_EQ(owner.calls.size(), 5u);
   EXPECT_GT(touchesBelow, 0);
+  EXPECT_EQ(pressesBelow, 1);
+  EXPECT_EQ(releasesBelow, 1);
 }
 
 TEST_F(SongDetailLayerTest, WithoutAnOwnerTheButtonsOnlyReport) {

@@ -207,6 +207,9 @@ TEST_F(StaffPagesTest, AnswersOfTheWrongShapeFailThePaneAndOneThatIsNoObjectChan
       {R"({"errorCode":0,"pu":{"imgs":[1,null,{}]}})", StaffViewLayer::kFailedIcon, true},
       {R"({"errorCode":false,"pu":{"imgs":["http://pages.example/a.png"]}})", StaffViewLayer::kFailedIcon, false},
       {R"({"pu":{"imgs":["http://pages.example/a.png"]}})", StaffViewLayer::kFailedIcon, false},
+      // A number past the double range is the parse error it is: nothing is stored.
+      {R"({"errorCode":0,"x":9e308,"pu":{"imgs":["http://pages.example/a.png"]}})", StaffViewLayer::kFailedIcon,
+       false},
       {R"(["errorCode",0])", StaffViewLayer::kLoadingIcon, false},
       {R"("just text")", StaffViewLayer::kLoadingIcon, false},
   };
