@@ -25,6 +25,7 @@
 #include "practice/TipsPause.h"
 #include "score/StaffTipsLayer.h"
 #include "tests/music/ScoreBuilder.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/practice/PracticeSceneSupport.h"
 #include "tests/score/StaffTestSupport.h"
 
@@ -484,3 +485,21 @@ TEST_F(MagicPracticeSceneTest, TheScoreViewFromTheSelectorAndASecondPracticeFrom
 }
 
 }  // namespace
+
+TEST_F(MagicPracticeSceneTest, TheSelectorARunAndTheResultCardDrawWholeScreens) {
+  open();
+  bed_.step(5);
+  std::vector<std::string> problems = tanvel::testing::drawScreen("magic-practice-selector");
+  startSegment(0);
+  ASSERT_TRUE(untilANoteIsDue());
+  strikeEveryTip();
+  ASSERT_TRUE(untilANoteIsDue());
+  bed_.step(4);
+  for (const std::string& p : tanvel::testing::drawScreen("magic-practice")) problems.push_back(p);
+  strikeEveryTip();
+  playThrough();
+  ASSERT_NE(magic_->getPracticeResult(), nullptr);
+  bed_.step(30);
+  for (const std::string& p : tanvel::testing::drawScreen("magic-practice-result")) problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

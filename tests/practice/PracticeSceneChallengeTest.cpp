@@ -29,6 +29,7 @@
 #include "practice/TipsChallengeFail.h"
 #include "practice/TipsScoreChallenge.h"
 #include "tests/challenge/DialogTestSupport.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/practice/PracticeSceneSupport.h"
 
 namespace {
@@ -664,3 +665,18 @@ TEST(ChallengeRunRulesTest, ProgressIsAWholePercentWithinTheSongAndZeroWithoutAL
 }
 
 }  // namespace
+
+TEST_F(PracticeSceneChallengeTest, TheSongPageTheRunAndItsFailureCardDrawWholeScreens) {
+  openPage();
+  bed_.step(5);
+  std::vector<std::string> problems = tanvel::testing::drawScreen("challenge-song-page");
+  startRun();
+  bed_.step(60);
+  for (const std::string& p : tanvel::testing::drawScreen("challenge-run")) problems.push_back(p);
+  playNothing();
+  answer(posts(challenge::kTagFail).at(0), kFail);
+  ASSERT_NE(failureCard(), nullptr);
+  bed_.step(30);
+  for (const std::string& p : tanvel::testing::drawScreen("challenge-run-card")) problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

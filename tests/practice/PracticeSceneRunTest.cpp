@@ -21,6 +21,7 @@
 #include "challenge/ChallengeManager.h"
 #include "score/TanvelStaffScene.h"
 #include "tests/music/ScoreBuilder.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/practice/PracticeSceneSupport.h"
 
 namespace {
@@ -266,3 +267,21 @@ TEST_F(PracticeSceneRunTest, TheVideoButtonOpensALinkOnlyWhenThereIsOneAndTheSco
 }
 
 }  // namespace
+
+TEST_F(PracticeSceneRunTest, TheSelectorTheLaneMidRunAndTheResultCardDrawWholeScreens) {
+  openWithPath();
+  bed_.step(5);
+  std::vector<std::string> problems = tanvel::testing::drawScreen("practice-selector");
+  startSegment(0);
+  for (int i = 0; i < 3; ++i) {
+    const int string = untilANoteIsDue();
+    ASSERT_GE(string, 0);
+    pluck(string);
+  }
+  bed_.step(20);
+  for (const std::string& p : tanvel::testing::drawScreen("practice-lane")) problems.push_back(p);
+  for (int string = untilANoteIsDue(); string >= 0; string = untilANoteIsDue()) pluck(string);
+  bed_.step(30);
+  for (const std::string& p : tanvel::testing::drawScreen("practice-result")) problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

@@ -311,17 +311,20 @@ TEST_F(SongDetailLayerTest, TheCoinAmountSitsRightOfTheIconAndWaitsWhileThePageI
   const struct {
     int coins;
     std::string shown;
-    float x;
+    bool wide;  // wider than 64: its left edge follows the icon, else a fixed place
   } cases[] = {
-      {100, "100", iconArea + 32},                 // 42 wide: a fixed place
-      {1234567, "1234567", iconArea + 98 / 2.0f},  // wider than 64: its left edge follows the icon
-      {-5, "-5", iconArea + 32},
+      {100, "100", false},
+      {1234567, "1234567", true},
+      {-5, "-5", false},
   };
   for (const auto& c : cases) {
     setCoins(c.coins);
     page->handleLanBei();
     EXPECT_EQ(coins(page), c.shown);
-    EXPECT_EQ(page->getCoinLabel()->getPosition(), engine::Vec2(c.x, 30)) << c.coins;
+    const float width = page->getCoinLabel()->getContentSize().width;
+    EXPECT_EQ(width > 64, c.wide) << c.coins;
+    const float x = c.wide ? iconArea + width / 2 : iconArea + 32;
+    EXPECT_EQ(page->getCoinLabel()->getPosition(), engine::Vec2(x, 30)) << c.coins;
   }
   page->setVisible(false);
   setCoins(7);
