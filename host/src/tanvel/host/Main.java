@@ -9,6 +9,7 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
 import java.util.Properties;
 
 /**
@@ -20,7 +21,11 @@ import java.util.Properties;
  * java -cp tanvel-host.jar tanvel.host.Main --lib build/app/libtanvel.so
  *      [--props file] [--script file] [--event "frame command ..."]...
  *      [--seconds 3] [--frame 1080x1920] [--assets dir] [--writable dir] [--fast] [--quiet]
+ *      [--wav file] [--audio]
  * </pre>
+ *
+ * The strings sound through a mixer stepped with the frames: --wav records the
+ * whole run, --audio plays it on the sound device.
  *
  * Script lines (also the --event form): "frame command args", with commands
  * touch began|moved|ended|cancelled id:x:y..., back, key code down|up,
@@ -50,6 +55,8 @@ public final class Main {
         String writable = null;
         boolean fast = false;
         boolean quiet = false;
+        Path wav = null;
+        boolean audio = false;
         List<Event> events = new ArrayList<>();
 
         for (int i = 0; i < args.length; i++) {
@@ -72,6 +79,8 @@ public final class Main {
                 case "--writable": writable = value; i++; break;
                 case "--fast": fast = true; break;
                 case "--quiet": quiet = true; break;
+                case "--wav": wav = Paths.get(value); i++; break;
+                case "--audio": audio = true; break;
                 default:
                     System.err.println("desktop host: unknown argument " + arg);
                     System.exit(2);
@@ -102,6 +111,9 @@ public final class Main {
             }
         }
 
+        SoundMixer sound = wav != null || audio ? openSound(wav, audio) : null;
+        host.setSound(sound);
+
         System.load(Paths.get(lib).toAbsolutePath().toString());
         System.out.println("desktop host: loaded " + lib + ", frame " + width + "x" + height
                 + ", writable " + writable);
@@ -117,6 +129,7 @@ public final class Main {
             }
             host.deliverDue();
             EngineNative.step(FRAME_SECONDS);
+            if (sound != null) sound.renderFrame();
             if (!fast) {
                 next += frameNanos;
                 long wait = next - System.nanoTime();
@@ -125,7 +138,33 @@ public final class Main {
         }
         EngineNative.stop();
         if (catalogue != null) catalogue.close();
+        if (sound != null) {
+            sound.close();
+            if (sound.recording() != null) {
+                System.out.printf(Locale.ROOT, "desktop host: wrote %s: %.1f s of sound, %d voices%n",
+                        sound.recording(), sound.samples() / (double) SoundMixer.RATE, sound.voicesPlayed());
+            }
+        }
         System.out.println("desktop host: " + host.frame() + " frames, " + host.calls().size() + " host calls");
+    }
+
+    /** The mixer with its outputs; a recording or a device that fails leaves the run going on without it. */
+    static SoundMixer openSound(Path wav, boolean audio) {
+        SoundMixer sound = new SoundMixer();
+        if (wav != null) {
+            try {
+                sound.recordTo(wav);
+                System.out.println("desktop host: recording the sound to " + wav);
+            } catch (IOException e) {
+                System.out.println("desktop host: cannot record the sound to " + wav + ": " + e);
+            }
+        }
+        if (audio) {
+            String problem = sound.playLive();
+            if (problem == null) System.out.println("desktop host: playing the sound live");
+            else System.out.println("desktop host: no sound device (" + problem + "); the run goes on without sound");
+        }
+        return sound;
     }
 
     static List<Event> readScript(Path file) throws IOException {
