@@ -17,6 +17,9 @@ import java.util.TreeMap;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
+import static tanvel.jvmtest.Checks.check;
+import static tanvel.jvmtest.Checks.expect;
+
 /**
  * The desktop host's sound, checked by analysing what it renders: the pitch
  * of each string, bends, stops, loud chords, and whole recorded runs.
@@ -35,28 +38,6 @@ public final class HostSoundTest {
     static final int RATE = SoundMixer.RATE;
     static final int FRAME = SoundMixer.FRAME_SAMPLES;
 
-    private static int passed;
-    private static int failed;
-
-    interface Check {
-        void run() throws Exception;
-    }
-
-    static void check(String name, Check body) {
-        try {
-            body.run();
-            passed++;
-            System.out.println("ok     " + name);
-        } catch (Throwable t) {
-            failed++;
-            System.out.println("FAILED " + name + ": " + t);
-        }
-    }
-
-    static void expect(boolean condition, String what) {
-        if (!condition) throw new AssertionError(what);
-    }
-
     public static void main(String[] args) throws Exception {
         switch (args[0]) {
             case "synth": synth(); break;
@@ -64,8 +45,7 @@ public final class HostSoundTest {
             case "demo": demo(args[1], args[2], args[3], args[4], args[5]); break;
             default: throw new IllegalArgumentException(args[0]);
         }
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        Checks.finish();
     }
 
     // ---- the synthesis on its own ----
