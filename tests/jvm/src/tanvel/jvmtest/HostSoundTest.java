@@ -12,6 +12,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.List;
 import java.util.TreeMap;
 import java.util.regex.Matcher;
@@ -329,16 +330,15 @@ public final class HostSoundTest {
         int lastHop = -100;
         for (int h = 1; h + 1 < hops; h++) {
             if (flux[h] < flux[h - 1] || flux[h] < flux[h + 1]) continue;
-            double around = 0;
-            int count = 0;
-            for (int k = Math.max(0, h - 20); k < Math.min(hops, h + 20); k++) {
-                if (Math.abs(k - h) > 2) {
-                    around += flux[k];
-                    count++;
-                }
+            // The median of the neighbourhood, so that the plucks of a quick run
+            // do not hide one another.
+            List<Double> around = new ArrayList<>();
+            for (int k = Math.max(0, h - 10); k < Math.min(hops, h + 10); k++) {
+                if (Math.abs(k - h) > 2) around.add(flux[k]);
             }
-            around /= Math.max(count, 1);
-            if (flux[h] > 3 * around + 0.05 * loudest && h - lastHop > 4) {
+            Collections.sort(around);
+            double median = around.isEmpty() ? 0 : around.get(around.size() / 2);
+            if (flux[h] > 2 * median + 0.03 * loudest && h - lastHop >= 4) {
                 // The window first holds the onset about half a window before its flux peaks.
                 found.add((long) h * hop + size / 2);
                 lastHop = h;
