@@ -49,3 +49,26 @@ void BM_TouchThroughManyListeners(benchmark::State& state) {
 BENCHMARK(BM_TouchThroughManyListeners)->Arg(21)->Arg(500);
 
 }  // namespace
+
+namespace {
+
+// A dialog's rows: children added in z order, all at the end (one z) or
+// each among its equals (z walking over ten values), then the whole
+// parent dropped.
+void BM_AddChildrenInZOrder(benchmark::State& state) {
+  engine::testing::Harness harness;
+  const int count = static_cast<int>(state.range(0));
+  const bool mixed = state.range(1) != 0;
+  for (auto _ : state) {
+    Node* parent = Node::create();
+    for (int i = 0; i < count; ++i) parent->addChild(Node::create(), mixed ? (i * 7) % 10 : 0);
+    benchmark::DoNotOptimize(parent->getChildren().back());  // read in order, as drawing reads it
+    state.PauseTiming();
+    harness.step();  // the pool drain frees the parent and its rows
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AddChildrenInZOrder)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+
+}  // namespace

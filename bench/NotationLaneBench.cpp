@@ -176,6 +176,12 @@ void BM_NotationLaneFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
+  if (sprites == 0) {
+    // Without the generated pictures no note sprite is made and the lane
+    // measured would be empty.
+    state.SkipWithError("the lane held no note sprite: the placeholder pictures are missing");
+    return;
+  }
   const double frames = static_cast<double>(state.iterations());
   state.counters["sprites"] = benchmark::Counter(static_cast<double>(sprites) / frames);
   state.counters["quiet share"] = benchmark::Counter(static_cast<double>(quietFrames) / frames);

@@ -89,6 +89,10 @@ ChallengeResultRankLayer* ChallengeResultRankLayer::createLayer(int improveRank,
   layer->improveRank = std::max(improveRank, 0);
   if (rows) {
     for (engine::Ref* row : *rows) {
+      if (layer->rankArr->size() == kMaxRows) {
+        engine::log("ChallengeResultRankLayer: %ld rows, the first %ld kept", rows->size(), kMaxRows);
+        break;
+      }
       if (dynamic_cast<RankChallengeBook*>(row)) {
         layer->rankArr->pushBack(row);
       } else {

@@ -47,12 +47,17 @@ class ChallengeResultRankLayer : public engine::Layer, public engine::TableViewD
   // The table shows 8 to 11 rows' height; more rows scroll.
   static constexpr long kMinShownRows = 8;
   static constexpr long kMaxShownRows = 11;
+  // The rows kept of a longer list, best first: every row is built at once in
+  // the table's one cell (the climb moves rows across each other), so an
+  // answer of thousands would freeze the engine thread for seconds.
+  static constexpr long kMaxRows = 100;
   static constexpr int kBadgeTag = 300;
   static constexpr int kFrameTag = 301;
   static constexpr const char* kRiseFormat = "排名上升%d位";
 
   // `rows` (of RankChallengeBook, best first) are copied into the layer's own
-  // array; null counts as none. A negative rise counts as none.
+  // array, the first kMaxRows of them; null counts as none. A negative rise
+  // counts as none.
   static ChallengeResultRankLayer* createLayer(int improveRank, engine::RefArray* rows);
   ~ChallengeResultRankLayer() override;
 

@@ -1,5 +1,6 @@
 #include "challenge/ChallengeRewardRankLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "challenge/ChallengeManager.h"
@@ -58,7 +59,11 @@ void ChallengeRewardRankLayer::addContents() {
   addText(panel, kItemsHeader, kHeaderFontSize, engine::Vec2(0, 1), engine::Vec2(kPictureX, height - kItemsHeaderDrop));
 
   const engine::RefArray* items = summary ? summary->rewardItems : nullptr;
-  const long count = items ? items->size() : 0;
+  const long listed = items ? items->size() : 0;
+  // An answer may list thousands of items; a row per element would freeze
+  // the engine thread for seconds, and rows below the panel show nothing.
+  const long count = std::min(listed, kMaxItems);
+  if (count < listed) engine::log("ChallengeRewardRankLayer: %ld items, the first %ld shown", listed, count);
   for (long i = 0; i < count; ++i) {
     const auto* item = dynamic_cast<const DataChallengeRewardItem*>(items->at(i));
     if (!item) continue;

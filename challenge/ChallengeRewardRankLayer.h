@@ -17,6 +17,9 @@ class ChallengeRewardRankLayer : public ChallengePopUpLayer {
   // Items stand at a fixed height, not measured from the panel's top.
   static constexpr float kFirstItemTop = 296;
   static constexpr float kItemStep = 48;
+  // The items whose top lies inside the panel (the last at 8); the rest of a
+  // longer list is left out.
+  static constexpr long kMaxItems = static_cast<long>(kFirstItemTop / kItemStep) + 1;
 
   static ChallengeRewardRankLayer* createLayer(const std::string& title, const engine::Size& size);
 

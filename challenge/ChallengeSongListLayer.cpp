@@ -242,8 +242,9 @@ void ChallengeSongListLayer::tableCellTouched(engine::TableView*, engine::TableV
   if (idx < 0 || idx >= songs->size()) return;
   auto* song = static_cast<DataSongInfoTemp*>(songs->at(static_cast<long>(idx)));
   engine::RetainScope keep(song);
-  char value[512];
-  std::snprintf(value, sizeof value, "%d.%s.%d", song->songId, song->name.c_str(), song->difficulty);
+  // Built whole: a long name keeps the difficulty after it.
+  const std::string value =
+      std::to_string(song->songId) + "." + song->name + "." + std::to_string(song->difficulty);
   PlatformUtils::getInstance()->onUmengEvent("ChallengeSongs", value);
   if (delegate) delegate->onChallengeSongListSelected(song);
 }

@@ -1,5 +1,8 @@
 #include "challenge/ChallengeTaskRewardPopLayer.h"
 
+#include <algorithm>
+
+#include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
 #include "engine/render/Menu.h"
 #include "engine/render/NineSliceSprite.h"
@@ -27,8 +30,18 @@ engine::RefArray* ownCopy(const engine::RefArray* source) {
 
 }  // namespace
 
+ChallengeTaskRewardPopLayer::ShownLines ChallengeTaskRewardPopLayer::linesShown(long tasks, long rewards) {
+  tasks = std::max(tasks, 0L);
+  rewards = std::max(rewards, 0L);
+  // An answer may list thousands of lines; a line per element would freeze
+  // the engine thread for seconds and run far off the window anyway.
+  const long shownTasks = std::min(tasks, kMaxLines - std::min(rewards, kMaxLines / 2));
+  return {shownTasks, std::min(rewards, kMaxLines - shownTasks)};
+}
+
 engine::Size ChallengeTaskRewardPopLayer::panelSizeFor(long tasks, long rewards) {
-  return {kWidth, kBaseHeight + kLineHeight * static_cast<float>(tasks + rewards)};
+  const ShownLines shown = linesShown(tasks, rewards);
+  return {kWidth, kBaseHeight + kLineHeight * static_cast<float>(shown.tasks + shown.rewards)};
 }
 
 ChallengeTaskRewardPopLayer* ChallengeTaskRewardPopLayer::createLayer(engine::RefArray* tasks,
@@ -50,7 +63,12 @@ ChallengeTaskRewardPopLayer::~ChallengeTaskRewardPopLayer() {
 
 void ChallengeTaskRewardPopLayer::addContents() {
   const float height = panelSize.height;
-  const long tasks = taskArr->size();
+  const ShownLines shown = linesShown(taskArr->size(), rewardArr->size());
+  if (shown.tasks < taskArr->size() || shown.rewards < rewardArr->size()) {
+    engine::log("ChallengeTaskRewardPopLayer: %ld tasks and %ld rewards, %ld and %ld shown", taskArr->size(),
+                rewardArr->size(), shown.tasks, shown.rewards);
+  }
+  const long tasks = shown.tasks;
   const engine::Vec2 leftMiddle(0, 0.5f);
 
   for (long i = 0; i < tasks; ++i) {
@@ -64,7 +82,7 @@ void ChallengeTaskRewardPopLayer::addContents() {
   }
   addText(panel, kRewardsHeader, kHeaderFontSize, leftMiddle,
           engine::Vec2(kTextX, height - kHeaderDrop - kLineHeight * static_cast<float>(tasks)));
-  for (long i = 0; i < rewardArr->size(); ++i) {
+  for (long i = 0; i < shown.rewards; ++i) {
     addText(panel, textAt(rewardArr, i), kLineFontSize, leftMiddle,
             engine::Vec2(kTextX, height - kRewardDrop - kLineHeight * static_cast<float>(tasks + i)));
   }

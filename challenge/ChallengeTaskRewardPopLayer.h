@@ -26,6 +26,15 @@ class ChallengeTaskRewardPopLayer : public ChallengePopUpLayer {
   static ChallengeTaskRewardPopLayer* createLayer(engine::RefArray* tasks, engine::RefArray* rewards);
   ~ChallengeTaskRewardPopLayer() override;
 
+  // The panel grows with its lines, up to the lines a 1280-high window holds;
+  // of longer lists each keeps at least half of them, and the rest is left out.
+  static constexpr long kMaxLines = 17;  // (1280 - kBaseHeight) / kLineHeight
+  struct ShownLines {
+    long tasks;
+    long rewards;
+  };
+  static ShownLines linesShown(long tasks, long rewards);
+  // The size for the lines shown of these counts.
   static engine::Size panelSizeFor(long tasks, long rewards);
 
   void onPopMoreTask(engine::Ref* sender);

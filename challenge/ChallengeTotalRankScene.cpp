@@ -134,6 +134,7 @@ void ChallengeTotalRankScene::addBaseUI() {
 
 void ChallengeTotalRankScene::onEnter() {
   engine::Layer::onEnter();
+  engine::log("scene: ChallengeTotalRankScene enters");
   ChallengeManager* manager = ChallengeManager::getInstance();
   manager->setDelegateSummary(this);
   manager->getSongChallengeSummary();

@@ -9,7 +9,8 @@ namespace {
 std::string nameText(const rapidjson::Value& object, const char* key) {
   const rapidjson::Value* member = challenge::findMember(object, key);
   if (!member) return {};
-  if (member->IsString()) return member->GetString();
+  // By its length: a name may hold an escaped NUL ("a\u0000b") and stays whole.
+  if (member->IsString()) return challenge::textOf(*member);
   if (member->IsInt64()) return std::to_string(member->GetInt64());
   if (member->IsUint64()) return std::to_string(member->GetUint64());
   return {};

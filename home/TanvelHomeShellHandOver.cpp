@@ -6,6 +6,7 @@
 
 #include "app/LoadingLayer2.h"
 #include "app/PlatformUtils.h"
+#include "app/PushedScene.h"
 #include "app/TanvelAudioEngine.h"
 #include "challenge/ChallengeTotalRankScene.h"
 #include "engine/base/Log.h"
@@ -153,5 +154,11 @@ void TanvelHomeShell::onVideoGuideComplete() {
 }
 
 void TanvelHomeShell::onSongChallengeSummary(engine::Ref* /*object*/) {
+  // A second summary in the frame of the first (a double tap in the host)
+  // would push a second challenge home over the first.
+  if (!isSceneOnTop(this)) {
+    engine::log("TanvelHomeShell: the home is not on top; the challenge home is not opened");
+    return;
+  }
   engine::Director::instance().pushScene(ChallengeTotalRankScene::createScene());
 }

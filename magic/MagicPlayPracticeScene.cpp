@@ -35,24 +35,6 @@ constexpr const char* kSongLoadFailedToast = "歌曲加载失败，请检查网�
 PlatformUtils* host() { return PlatformUtils::getInstance(); }
 MagicStavePlayer* player() { return MagicStavePlayer::getInstance(); }
 
-// The record's "favorite" as a number: a text by its leading integer, a JSON
-// integer as it is; false for any other kind or none.
-bool readFavorite(const rapidjson::Value& record, int& out) {
-  const rapidjson::Value* value = challenge::findMember(record, "favorite");
-  if (!value) return false;
-  if (value->IsString()) {
-    out = engine::leadingInt(std::string(value->GetString(), value->GetStringLength()));
-    return true;
-  }
-  if (value->IsInt64() || value->IsUint64()) {
-    int32_t number = 0;
-    if (!challenge::jsonNumberToInt32(*value, number)) return false;
-    out = number;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 engine::Scene* MagicPlayPracticeScene::createScene(CategorySong* song, const std::string& xmlPath, int from) {
@@ -369,7 +351,7 @@ void MagicPlayPracticeScene::pfRequestDidFinished(PFHTTPRequestImpl* request, co
   if (!request || request->getTag() != kTagSong || !document.IsObject()) return;
   int favorite = 0;
   if (challenge::isCleanZeroErrorCode(document) && song_ &&
-      readFavorite(challenge::objectMember(document, "song"), favorite)) {
+      readSongFavorite(challenge::objectMember(document, "song"), favorite)) {
     song_->favorite = favorite;
   }
   refreshDialog();

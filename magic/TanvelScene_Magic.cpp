@@ -4,6 +4,7 @@
 
 #include "app/LoadingLayer2.h"
 #include "app/PlatformUtils.h"
+#include "app/PushedScene.h"
 #include "app/TanvelAudioEngine.h"
 #include "app/TanvelSceneManager.h"
 #include "challenge/ChallengeTotalRankScene.h"
@@ -213,6 +214,11 @@ void TanvelScene_Magic::settingsPageClosed() {
 }
 
 void TanvelScene_Magic::onSongChallengeSummary(engine::Ref* /*object*/) {
+  // As the other homes: one challenge home, from the home on top only.
+  if (!isSceneOnTop(this)) {
+    engine::log("TanvelScene_Magic: the home is not on top; the challenge home is not opened");
+    return;
+  }
   if (engine::Scene* challengeHome = ChallengeTotalRankScene::createScene()) {
     engine::Director::instance().pushScene(challengeHome);
   }

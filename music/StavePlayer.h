@@ -131,9 +131,14 @@ class StavePlayer : public engine::Node {
   float judgePending(int string, bool shake);
   float judgeAhead(int string, bool shake);
   TapType judge(const SongBook& note);
-  void soundAccompanimentWith(const SongBook& judged);
+  // False when the listener went away while an accompaniment note sounded.
+  bool soundAccompanimentWith(const SongBook& judged);
   long pendingMelodyCount() const;
   void reportNothingMatched(int string);
+  // A report may end the scene that hears it, and with it the delegate: true
+  // while listener is still the delegate. When it has gone the player stops
+  // where it stands and reports nothing more of the step.
+  bool stillHeardBy(const StavePlayerDelegate* listener);
 
   StavePlayerDelegate* delegate_ = nullptr;
   ModePlay modePlay_ = ModePlayNone;

@@ -4,7 +4,8 @@
 
 // What the coins allow on the challenge song page. Coins come from the host
 // and prices and costs from a service answer, so any of them may be anywhere
-// in the int range: sums and differences are taken in 64 bits and never wrap.
+// in the int range, and coins and chosen props anywhere in 64 bits: the sums
+// and differences never wrap (a difference past the range is held at its end).
 
 // The coins left once the switched-on props that are not owned are paid.
 int64_t coinsLeftAfterProps(int64_t coins, int64_t propsCost);

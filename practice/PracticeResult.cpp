@@ -16,7 +16,11 @@ constexpr const char* kWholeSongShareFormat = "我在Tanvel App 《%s》 完整�
 
 }  // namespace
 
-int starsFor(int64_t score, int counted) {
+int64_t countedNotes(int perfect, int great, int good, int miss) {
+  return int64_t{perfect} + great + good + miss;
+}
+
+int starsFor(int64_t score, int64_t counted) {
   for (const StarRow& row : kStarRows) {
     if (score >= row.pointsPerNote * counted) return row.stars;
   }
@@ -24,7 +28,7 @@ int starsFor(int64_t score, int counted) {
 }
 
 std::string accuracyTextFor(int perfect, int great, int good, int miss) {
-  const int64_t counted = int64_t{perfect} + great + good + miss;
+  const int64_t counted = countedNotes(perfect, great, good, miss);
   const int64_t percent = counted > 0 ? (int64_t{perfect} + great + good) * 100 / counted : 0;
   return std::to_string(percent) + "%";
 }

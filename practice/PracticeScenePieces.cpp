@@ -8,7 +8,9 @@
 #include "app/PushedScene.h"
 #include "app/ServiceSettings.h"
 #include "challenge/ChallengeManager.h"
+#include "challenge/JsonMember.h"
 #include "engine/base/Log.h"
+#include "engine/base/Value.h"
 #include "engine/render/Menu.h"
 #include "music/CategorySong.h"
 #include "practice/PracticeResult.h"
@@ -23,6 +25,20 @@ constexpr const char* kPauseButtonPicture = "bg_challenge_menu.png";
 constexpr float kPauseButtonInset = 40;
 
 }  // namespace
+
+bool readSongFavorite(const rapidjson::Value& record, int& out) {
+  const rapidjson::Value* value = challenge::findMember(record, "favorite");
+  if (!value) return false;
+  if (value->IsString()) {
+    out = engine::leadingInt(std::string(value->GetString(), value->GetStringLength()));
+    return true;
+  }
+  if (!value->IsInt64() && !value->IsUint64()) return false;
+  int32_t number = 0;
+  if (!challenge::jsonNumberToInt32(*value, number)) return false;
+  out = number;
+  return true;
+}
 
 void popPracticeScene(engine::Node* scene, int from) {
   popSceneOf(scene);
@@ -68,8 +84,7 @@ engine::MenuItemImage* addPracticePauseButton(engine::Node* parent, int z, const
 TipsScorePractice* makePracticeResultCard(TipsScorePracticeDeleagte* delegate, const CategorySong* song,
                                           int segment, int segmentCount, const PracticeTally& tally,
                                           const char* owner) {
-  const int counted = tally.perfect + tally.great + tally.good + tally.miss;
-  const int stars = starsFor(tally.score, counted);
+  const int stars = starsFor(tally.score, countedNotes(tally.perfect, tally.great, tally.good, tally.miss));
   const std::string accuracy = accuracyTextFor(tally.perfect, tally.great, tally.good, tally.miss);
   const std::string scoreText = insertThousandsSeparators(std::to_string(tally.score));
   ChallengeManager* manager = ChallengeManager::getInstance();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <rapidjson/document.h>
+
 #include "engine/render/MenuItem.h"
 
 class CategorySong;
@@ -33,6 +35,11 @@ void popPracticeScene(engine::Node* scene, int from);
 // Asks the service for a song's record, an answer kept for 1 s. An earlier
 // request in slot is dropped with its answer.
 void requestSongRecord(PFHTTPRequest*& slot, PFHTTPRequestDelegate* delegate, const std::string& tag, int songId);
+
+// The song record's "favorite" as a number: a text by its leading integer, a
+// JSON integer within the int range as it is. False for a value of any other
+// kind, or none, which leaves the song's favourite as it was.
+bool readSongFavorite(const rapidjson::Value& record, int& out);
 
 // The loading box with the host's tip, in place of any earlier one.
 void showPracticeLoading(engine::Node* parent, int tag);

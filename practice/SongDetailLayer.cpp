@@ -210,6 +210,7 @@ bool SongDetailLayer::init() {
 
   swallowAllTouches(this, [this](engine::Touch* touch, engine::Event* event) { return onTouchBegan(touch, event); });
   engine::KeyListener* keys = engine::KeyListener::create();
+  keys->onKeyPressed = [this](engine::KeyCode key, engine::Event* event) { onKeyPressed(key, event); };
   keys->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) { onKeyReleased(key, event); };
   engine::EventDispatcher::instance().addListener(keys, this);
   return true;
@@ -555,6 +556,13 @@ void SongDetailLayer::onExercise(engine::Ref*) {
 }
 
 bool SongDetailLayer::onTouchBegan(engine::Touch*, engine::Event*) { return isVisibleInTree(); }
+
+// While shown the back key is the back button and goes no further, neither
+// its press nor its release.
+void SongDetailLayer::onKeyPressed(engine::KeyCode key, engine::Event* event) {
+  if (key != engine::KeyCode::Back || !isVisibleInTree()) return;
+  event->stopPropagation();
+}
 
 void SongDetailLayer::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   if (key != engine::KeyCode::Back || !isVisibleInTree()) return;

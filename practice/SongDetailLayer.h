@@ -134,6 +134,7 @@ class SongDetailLayer : public engine::Layer,
 
  private:
   bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+  void onKeyPressed(engine::KeyCode key, engine::Event* event);
   void onKeyReleased(engine::KeyCode key, engine::Event* event);
   // The common tail of handleRank and onShowRank.
   void showRankList();

@@ -331,7 +331,8 @@ void TanvelPlayPracticeScene::pfRequestDidFailed(PFHTTPRequestImpl* request, con
 }
 
 void TanvelPlayPracticeScene::onSongRecordAnswer(const rapidjson::Document& document) {
-  if (!document.IsObject()) return;
+  // An answer that is not an object fails like a lost one: ignored, it would
+  // leave the scene under its loading box, which takes every touch, for good.
   const rapidjson::Value* record = challenge::findMember(document, "song");
   if (!challenge::isCleanZeroErrorCode(document) || !record || !record->IsObject()) {
     failToOpen(kRequestFailedToast);
@@ -351,9 +352,10 @@ void TanvelPlayPracticeScene::onSongRecordAnswer(const rapidjson::Document& docu
 void TanvelPlayPracticeScene::onSongRefreshAnswer(const rapidjson::Document& document) {
   if (!document.IsObject()) return;
   const rapidjson::Value& record = challenge::objectMember(document, "song");
-  if (challenge::isCleanZeroErrorCode(document) && challenge::hasMember(record, "favorite") && song_) {
-    song_->favorite = engine::leadingInt(recordText(record, "favorite"));
-    if (songPage_) songPage_->handleSubscribe(song_->favorite > 0);
+  int favorite = 0;
+  if (challenge::isCleanZeroErrorCode(document) && song_ && readSongFavorite(record, favorite)) {
+    song_->favorite = favorite;
+    if (songPage_) songPage_->handleSubscribe(favorite > 0);
   }
   refreshDialog();
 }
@@ -420,6 +422,8 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
 void TanvelPlayPracticeScene::showPlayControls(bool shown) {
   if (lane_) lane_->setVisible(shown);
   if (pauseButton_) pauseButton_->setVisible(shown);
+  // Off the lane (the song page, the selector): a reward held for the run shows.
+  if (!shown) showTaskRewards(nullptr, nullptr);
 }
 
 bool TanvelPlayPracticeScene::isChallengeSong() const { return song_ && song_->challenge > 0; }

@@ -45,8 +45,13 @@ void TanvelPlayPracticeScene::onParagraphSelected(int index) {
 
 void TanvelPlayPracticeScene::startPractice() {
   // Props switched on at the song page would count Greats as Perfects here,
-  // and the stars of such a run are stored.
-  if (playMode_ == ModePlayPractice) ChallengeManager::getInstance()->turnOffAllTools();
+  // and a challenge's time prop would slow the run; the stars of such a run
+  // are stored. A challenge run keeps the speed its start set.
+  if (playMode_ == ModePlayPractice) {
+    ChallengeManager::getInstance()->turnOffAllTools();
+    player()->setRatioSpeed(1.0f);
+    lane_->setRatioSpeed(1.0f);
+  }
   engine::KeyValueStore& store = engine::KeyValueStore::instance();
   if (!store.getBool(kRightHandTipKey, false)) {
     host()->showToast(kRightHandToast);
@@ -193,6 +198,7 @@ void TanvelPlayPracticeScene::onPlayEnd(ModePlay mode) {
       makePracticeResultCard(this, song_, curParagraph_, paragraphCount_, tally, "TanvelPlayPracticeScene");
   if (practiceResult_) addChild(practiceResult_, kPracticeResultTag, kPracticeResultTag);
   lane_->clearAllNotes();
+  showTaskRewards(nullptr, nullptr);
 }
 
 void TanvelPlayPracticeScene::onTipsScorePracticeRestart() {

@@ -318,5 +318,11 @@ void TipsPause::onTipsPauseRestart(engine::Ref*) { press(&TipsPauseDeleagte::onT
 void TipsPause::onTipsPauseResume(engine::Ref*) { press(&TipsPauseDeleagte::onTipsPauseResume); }
 
 void TipsPause::closeAndRemoveFromParent() {
+  // The owner may have taken the dialog out of the tree inside its slot; an
+  // action on a node out of the tree waits paused and holds the node for good.
+  if (!isRunning()) {
+    removeFromParentAndCleanup(true);
+    return;
+  }
   runAction(engine::Sequence::create({engine::Delay::create(kRemoveDelay), engine::RemoveFromParent::create()}));
 }

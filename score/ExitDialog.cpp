@@ -189,6 +189,12 @@ void ExitDialog::tableCellTouched(engine::TableView*, engine::TableViewCell* cel
       delegate_->onExitConfirm();
     }
   }
+  // The owner may have taken the dialog out of the tree while told; an action
+  // on a node out of the tree waits paused and holds the node for good.
+  if (!isRunning()) {
+    removeLayer(this);
+    return;
+  }
   runAction(engine::Sequence::create(
       {engine::Delay::create(kRemoveDelay), engine::Call::create([this] { removeLayer(this); })}));
 }

@@ -56,6 +56,8 @@ class ExitDialog : public engine::Layer, public engine::TableViewDataSource, pub
   void tableCellTouched(engine::TableView* table, engine::TableViewCell* cell) override;
 
   int getRowCount() const { return rowCount_; }
+  // A row, the close button or the back key has answered; the dialog may still be leaving.
+  bool isAnswered() const { return chosen_; }
   engine::TableView* getTable() const { return table_; }
   engine::Node* getCloseButton() const { return closeButton_; }
   engine::Node* getHeader() const { return header_; }

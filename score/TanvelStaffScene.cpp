@@ -198,6 +198,7 @@ void TanvelStaffScene::onEnter() {
   tips->addUI();
   tips->setDelegate(this);
   addChild(tips, StaffTipsLayer::kZOrder);
+  guideShown_ = true;
 }
 
 void TanvelStaffScene::buildScreen() {
@@ -216,12 +217,27 @@ void TanvelStaffScene::startDemonstration() {
   noteIndex_ = 0;
   playTime_ = 0;
   isPlaying_ = true;
-  schedule(&TanvelStaffScene::onTimer, kTick);
+  runClock(kTick);
   schedule(&TanvelStaffScene::pitchTick, kTick);
   updateSongRecord();
 }
 
+bool TanvelStaffScene::clockHeld() const {
+  if (guideShown_) return true;
+  const auto* dialog = dynamic_cast<const ExitDialog*>(getChildByTag(ExitDialog::kTag));
+  return dialog && !dialog->isAnswered();
+}
+
+void TanvelStaffScene::runClock(float interval) {
+  if (clockHeld()) {
+    engine::log("%s: the song waits for the dialog over it", logName());
+    return;
+  }
+  schedule(&TanvelStaffScene::onTimer, interval);
+}
+
 void TanvelStaffScene::onCloseStaffTips() {
+  guideShown_ = false;
   engine::KeyValueStore& store = engine::KeyValueStore::instance();
   store.setBool(StaffTipsLayer::kShownKey, true);
   store.flush();
@@ -403,7 +419,7 @@ void TanvelStaffScene::finishTouched() {
 }
 
 void TanvelStaffScene::onCloseDialog() {
-  if (isPlaying_) schedule(&TanvelStaffScene::onTimer, kTick);
+  if (isPlaying_) runClock(kTick);
 }
 
 void TanvelStaffScene::onSegment(int) {}

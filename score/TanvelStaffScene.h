@@ -155,6 +155,10 @@ class TanvelStaffScene : public engine::Layer,
   void restState(int s);
   void stopShaking();
   void setPlayPicture(const char* picture);
+  // Schedules the demonstration clock unless the guide or an unanswered exit
+  // dialog lies over the screen; its close then starts the clock.
+  void runClock(float interval);
+  bool clockHeld() const;
   // Unschedules a clock that runs (the scheduler logs every other unschedule).
   void stopClock(void (TanvelStaffScene::*clock)(float)) {
     if (isScheduled(clock)) unschedule(clock);
@@ -181,6 +185,7 @@ class TanvelStaffScene : public engine::Layer,
   bool isPlaying_ = false;
   bool isStarted_ = false;
   bool leaving_ = false;
+  bool guideShown_ = false;
 
   static std::array<int, kStaffStringCount> stringPitchIndex_;  // kept from scene to scene
   std::array<float, kStaffStringCount> stringPitchRatio_{};

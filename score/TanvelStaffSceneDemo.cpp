@@ -320,7 +320,7 @@ void TanvelStaffScene::onPlayButton() {
   } else {
     isStarted_ = true;
     setPlayPicture("btn_pause.png");
-    schedule(&TanvelStaffScene::onTimer);
+    runClock(0);
   }
   isPlaying_ = !isPlaying_;
 }
@@ -331,7 +331,7 @@ void TanvelStaffScene::onRestartButton() {
   stopClock(&TanvelStaffScene::onTimer);
   noteIndex_ = 0;
   playTime_ = 0;
-  schedule(&TanvelStaffScene::onTimer);
+  runClock(0);
   isPlaying_ = true;
   setPlayPicture("btn_pause.png");
 }
@@ -341,7 +341,7 @@ void TanvelStaffScene::onRestart() {
   noteIndex_ = 0;
   playTime_ = 0;
   isStarted_ = true;
-  schedule(&TanvelStaffScene::onTimer, kTick);
+  runClock(kTick);
 }
 
 void TanvelStaffScene::onNextNoteButton() {

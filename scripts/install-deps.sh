@@ -8,7 +8,9 @@ PACKAGES=(
   rapidjson-dev libtinyxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
-  openjdk-17-jdk-headless
+  libcairo2-dev libpango1.0-dev fontconfig fonts-wqy-microhei
+  openjdk-17-jdk-headless openjdk-17-jre
+  xvfb
   clang libclang-rt-dev
 )
 

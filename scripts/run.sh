@@ -4,10 +4,9 @@
 # frames at 60 Hz and prints every host call the library makes.
 #   BUILD_DIR  build folder (default: build)
 #   any argument goes to the desktop host, e.g. --seconds 10, --script file,
-#   --event "30 touch began 1:540:960", --props file, --quiet, --audio,
-#   --wav file; a --props, --script or --wav given here replaces the default
-#   one. The sound of the run goes to BUILD_DIR/run.wav, or for a script
-#   demo-NAME.script (or NAME.script) to BUILD_DIR/run-NAME.wav.
+#   --event "30 touch began 1:540:960", --props file, --quiet, --snapshots
+#   dir, --window, --wav file, --audio; a --props, --script or --wav given
+#   here replaces the default one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,30 +15,45 @@ BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -DTANVEL_BUILD_TESTS=OFF -DTANVEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 # The host reads every --script it is given, so the default run's script
-# (and its settings) go only when the arguments name no other; the recording
-# is named after the last script.
+# (and its settings) go only when the arguments name no other. Pictures of
+# the screens go into the build folder, one folder per script
+# (build/snapshots/demo/, build/snapshots/demo-magic/), unless --snapshots
+# names another. The run's sound goes to build/run.wav, or for a script
+# demo-NAME.script or NAME.script to build/run-NAME.wav, unless --wav names
+# another file.
 props=(--props host/desktop.properties)
 script=(--script host/demo.script)
-recording=run
-wav_given=no
+scriptName=demo
+snapshotsGiven=false
+wavGiven=false
+# A window run lasts until its window closes, unless --seconds says otherwise.
+seconds=(--seconds 40)
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
     --props) props=() ;;
     --script)
       script=()
-      name="$(basename "${args[i + 1]:-}" .script)"
-      name="${name#demo}"
-      name="${name#-}"
-      recording="run${name:+-$name}"
+      if ((i + 1 < ${#args[@]})); then scriptName="$(basename "${args[i + 1]}" .script)"; fi
       ;;
-    --wav) wav_given=yes ;;
+    --snapshots) snapshotsGiven=true ;;
+    --wav) wavGiven=true ;;
+    --window) seconds=() ;;
   esac
 done
+snapshots=()
+if [ "$snapshotsGiven" = false ]; then
+  rm -rf "$BUILD_DIR/snapshots/$scriptName"
+  snapshots=(--snapshots "$BUILD_DIR/snapshots/$scriptName")
+fi
 wav=()
-[[ $wav_given == no ]] && wav=(--wav "$BUILD_DIR/$recording.wav")
+if [ "$wavGiven" = false ]; then
+  recording="${scriptName#demo}"
+  recording="${recording#-}"
+  wav=(--wav "$BUILD_DIR/run${recording:+-$recording}.wav")
+fi
 exec java -cp "$BUILD_DIR/host/tanvel-host.jar" tanvel.host.Main \
   --lib "$BUILD_DIR/app/libtanvel.so" \
   --assets "$BUILD_DIR/assets" \
-  "${props[@]}" "${script[@]}" "${wav[@]}" \
-  --seconds 40 "$@"
+  "${props[@]}" "${script[@]}" "${snapshots[@]}" "${wav[@]}" \
+  "${seconds[@]}" "$@"

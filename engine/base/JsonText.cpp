@@ -4,10 +4,33 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace engine {
+
+namespace {
+
+// The reader refuses an exponent past 308 as a number too big, but takes
+// 2e308 to 9e308 (and their like) as infinity, which no writer can write
+// back: a text stored from such a document would be cut off where it stands.
+bool holdsNumberPastDoubleRange(const rapidjson::Value& root) {
+  std::vector<const rapidjson::Value*> pending{&root};
+  while (!pending.empty()) {
+    const rapidjson::Value& value = *pending.back();
+    pending.pop_back();
+    if (value.IsDouble() && !std::isfinite(value.GetDouble())) return true;
+    if (value.IsArray()) {
+      for (const rapidjson::Value& element : value.GetArray()) pending.push_back(&element);
+    } else if (value.IsObject()) {
+      for (const auto& member : value.GetObject()) pending.push_back(&member.value);
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool parseJsonText(rapidjson::Document& document, const std::string& text, std::string* reason) {
   document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
@@ -20,6 +43,11 @@ bool parseJsonText(rapidjson::Document& document, const std::string& text, std::
   if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
     document.SetNull();
     if (reason) *reason = "bytes after the root value";
+    return false;
+  }
+  if (holdsNumberPastDoubleRange(document)) {
+    document.SetNull();
+    if (reason) *reason = rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig);
     return false;
   }
   return true;

@@ -10,7 +10,9 @@ namespace engine {
 // stored file): strict JSON, one root value followed by nothing but white
 // space. The parse is iterative, so no depth of nesting can exhaust the
 // stack. A NUL byte is never white space: bytes after one fail the text,
-// though a plain parse would take the NUL for its end. On failure `reason`
+// though a plain parse would take the NUL for its end. A number past the
+// double range fails the text as too big, wherever it stands (the plain
+// parse takes some of them for infinity). On failure `reason`
 // (when given) says why.
 bool parseJsonText(rapidjson::Document& document, const std::string& text, std::string* reason = nullptr);
 

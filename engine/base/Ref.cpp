@@ -78,9 +78,10 @@ void AutoreleasePool::clear() {
   if (clearing_) return;
   clearing_ = true;
   // Releases may autorelease more objects; those wait for the next drain.
-  std::vector<Ref*> pending;
-  pending.swap(objects_);
-  for (Ref* object : pending) object->release();
+  draining_.swap(objects_);
+  for (Ref* object : draining_) object->release();
+  draining_.clear();
+  if (objects_.empty()) objects_.swap(draining_);
   clearing_ = false;
 }
 

@@ -60,6 +60,9 @@ class AutoreleasePool {
  private:
   explicit AutoreleasePool(bool isEnginePool);
   std::vector<Ref*> objects_;
+  // The list being drained; it hands its room back to objects_ afterwards,
+  // so a steady frame's drain allocates nothing.
+  std::vector<Ref*> draining_;
   bool clearing_ = false;
 };
 

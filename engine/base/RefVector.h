@@ -111,6 +111,15 @@ class RefVector {
   bool empty() const { return items_.empty(); }
   void reserve(long n) { items_.reserve(static_cast<size_t>(std::max(0L, n))); }
 
+  // Sorts the items from index `sorted` on and merges them into the sorted
+  // items before them: cheap when few came since the last sort.
+  template <class Less>
+  void mergeSortedTail(long sorted, Less less) {
+    const auto middle = items_.begin() + std::clamp(sorted, 0L, size());
+    std::sort(middle, items_.end(), less);
+    std::inplace_merge(items_.begin(), middle, items_.end(), less);
+  }
+
   // A retained copy to walk while the original changes.
   RefVector snapshot() const { return *this; }
 

@@ -42,14 +42,17 @@ class Event {
 
 class EventTouch : public Event {
  public:
-  EventTouch(TouchPhase phase, std::vector<Touch*> touches)
-      : Event(Type::Touch), phase_(phase), touches_(std::move(touches)) {}
+  // The list belongs to the dispatcher and outlives the delivery; the event
+  // only points at it, so delivering allocates nothing.
+  EventTouch(TouchPhase phase, const std::vector<Touch*>& touches)
+      : Event(Type::Touch), phase_(phase), touches_(&touches) {}
+  EventTouch(TouchPhase, std::vector<Touch*>&&) = delete;
   TouchPhase getPhase() const { return phase_; }
-  const std::vector<Touch*>& getTouches() const { return touches_; }
+  const std::vector<Touch*>& getTouches() const { return *touches_; }
 
  private:
   TouchPhase phase_;
-  std::vector<Touch*> touches_;
+  const std::vector<Touch*>* touches_;
 };
 
 class EventKeyboard : public Event {

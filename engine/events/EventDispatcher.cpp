@@ -27,6 +27,27 @@ struct EventDispatcher::TouchRecord {
   }
 };
 
+// A snapshot of listeners for one delivery, each held until the delivery
+// ends, so a handler may remove any listener or node of the list.
+class EventDispatcher::ListenerPass {
+ public:
+  explicit ListenerPass(EventDispatcher& owner) : pass_(owner.listenerLists_) {}
+  ~ListenerPass() {
+    for (EventListener* listener : pass_.list()) listener->release();
+  }
+  std::vector<EventListener*>& list() { return pass_.list(); }
+  // Copies a record's listeners, held like the others.
+  void assign(const RefVector<EventListener>& listeners) {
+    for (EventListener* listener : listeners) {
+      listener->retain();
+      pass_.list().push_back(listener);
+    }
+  }
+
+ private:
+  PassBuffers<EventListener*>::Pass pass_;
+};
+
 EventDispatcher& EventDispatcher::instance() {
   static EventDispatcher* dispatcher = new EventDispatcher;
   return *dispatcher;
@@ -54,9 +75,12 @@ void EventDispatcher::addListener(EventListener* listener, Node* node) {
   // A listener made before its node enters starts with the node's entry.
   listener->paused_ = !node->isRunning();
   listeners_[node].push_back(listener);
+  ++node->listenerCount_;
+  ++listenerGeneration_;
 }
 
 void EventDispatcher::unregister(EventListener* listener) {
+  ++listenerGeneration_;
   listener->registered_ = false;
   listener->node_ = nullptr;
   listener->release();
@@ -68,6 +92,7 @@ void EventDispatcher::removeListener(EventListener* listener) {
     return;
   }
   auto it = listeners_.find(listener->node_);
+  if (listener->node_->listenerCount_ > 0) --listener->node_->listenerCount_;
   if (it != listeners_.end()) {
     auto& own = it->second;
     own.erase(std::remove(own.begin(), own.end(), listener), own.end());
@@ -76,7 +101,10 @@ void EventDispatcher::removeListener(EventListener* listener) {
   unregister(listener);
 }
 
-void EventDispatcher::removeListenersForNode(Node* node) { removeListenersFor(node); }
+void EventDispatcher::removeListenersForNode(Node* node) {
+  if (node) node->listenerCount_ = 0;
+  removeListenersFor(node);
+}
 
 void EventDispatcher::removeListenersFor(const Ref* node) {
   auto it = listeners_.find(node);
@@ -107,33 +135,48 @@ bool EventDispatcher::isActive(const EventListener* listener) const {
 }
 
 void EventDispatcher::collectInDrawOrder(Node* node, std::vector<Node*>& out) const {
-  // A hidden subtree takes no events, so it is not walked.
-  if (!node->isVisible()) return;
+  // Hidden subtrees are walked too: whether a listener hears is asked of
+  // each when an event comes, so the walk holds for any visibility.
   const auto& children = node->getChildren();
   long i = 0;
-  for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) collectInDrawOrder(children.at(i), out);
-  out.push_back(node);
-  for (; i < children.size(); ++i) collectInDrawOrder(children.at(i), out);
+  const long count = children.size();
+  for (; i < count && children.at(i)->getLocalZOrder() < 0; ++i) collectInDrawOrder(children.at(i), out);
+  if (node->listenerCount_ > 0) out.push_back(node);
+  for (; i < count; ++i) collectInDrawOrder(children.at(i), out);
 }
 
-RefVector<EventListener> EventDispatcher::orderedListeners(int type) const {
-  RefVector<EventListener> ordered;
+const std::vector<Node*>& EventDispatcher::nodesWithListeners(Scene* scene) {
+  const uint64_t tree = Node::getTreeGeneration();
+  if (scene != listenerNodesScene_ || tree != listenerNodesTree_ || listenerGeneration_ != listenerNodesListeners_) {
+    listenerNodes_.clear();
+    collectInDrawOrder(scene, listenerNodes_);
+    // Scene-graph order is the reverse of drawing order.
+    std::reverse(listenerNodes_.begin(), listenerNodes_.end());
+    listenerNodesScene_ = scene;
+    listenerNodesTree_ = tree;
+    listenerNodesListeners_ = listenerGeneration_;
+  }
+  return listenerNodes_;
+}
+
+void EventDispatcher::orderedListeners(int type, std::vector<EventListener*>& out) {
   Scene* scene = Director::instance().getRunningScene();
-  if (!scene || listeners_.empty()) return ordered;
-  std::vector<Node*> drawOrder;
-  collectInDrawOrder(scene, drawOrder);
-  for (auto node = drawOrder.rbegin(); node != drawOrder.rend(); ++node) {
-    auto it = listeners_.find(*node);
+  if (!scene || listeners_.empty()) return;
+  for (Node* node : nodesWithListeners(scene)) {
+    auto it = listeners_.find(node);
     if (it == listeners_.end()) continue;
     for (EventListener* listener : it->second) {
-      if (static_cast<int>(listener->getType()) == type && isActive(listener)) ordered.pushBack(listener);
+      if (static_cast<int>(listener->getType()) == type && isActive(listener)) {
+        listener->retain();
+        out.push_back(listener);
+      }
     }
   }
-  return ordered;
 }
 
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchPoint>& points) {
-  std::vector<TouchRecordPtr> records;
+  PassBuffers<TouchRecordPtr>::Pass pass(recordLists_);
+  std::vector<TouchRecordPtr>& records = pass.list();
   for (const TouchPoint& point : points) {
     auto it = std::find_if(touches_.begin(), touches_.end(),
                            [&](const TouchRecordPtr& r) { return r->touch->getId() == point.id; });
@@ -167,9 +210,12 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<TouchP
 void EventDispatcher::dispatchBegan(const std::vector<TouchRecordPtr>& began) {
   // One-by-one listeners, per touch, until a swallowing claim.
   for (const auto& record : began) {
-    EventTouch event(TouchPhase::Began, {record->touch});
-    const RefVector<EventListener> listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchOneByOne));
-    for (EventListener* base : listeners) {
+    PassBuffers<Touch*>::Pass one(touchLists_);
+    one.list().push_back(record->touch);
+    EventTouch event(TouchPhase::Began, one.list());
+    ListenerPass listeners(*this);
+    orderedListeners(static_cast<int>(EventListener::Type::TouchOneByOne), listeners.list());
+    for (EventListener* base : listeners.list()) {
       if (record->forgotten) break;
       if (!isActive(base)) continue;
       auto* listener = static_cast<TouchOneByOneListener*>(base);
@@ -189,16 +235,19 @@ void EventDispatcher::dispatchBegan(const std::vector<TouchRecordPtr>& began) {
   }
 
   // All-at-once listeners with every touch nobody swallowed.
-  std::vector<TouchRecordPtr> open;
+  PassBuffers<TouchRecordPtr>::Pass openPass(recordLists_);
+  std::vector<TouchRecordPtr>& open = openPass.list();
   for (const auto& record : began) {
     if (!record->swallowed && !record->forgotten) open.push_back(record);
   }
   if (open.empty()) return;
-  std::vector<Touch*> touches;
+  PassBuffers<Touch*>::Pass touchPass(touchLists_);
+  std::vector<Touch*>& touches = touchPass.list();
   for (const auto& record : open) touches.push_back(record->touch);
   EventTouch event(TouchPhase::Began, touches);
-  const RefVector<EventListener> listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce));
-  for (EventListener* base : listeners) {
+  ListenerPass listeners(*this);
+  orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce), listeners.list());
+  for (EventListener* base : listeners.list()) {
     if (!isActive(base)) continue;
     auto* listener = static_cast<TouchAllAtOnceListener*>(base);
     for (const auto& record : open) record->holders.pushBack(listener);
@@ -216,9 +265,12 @@ void EventDispatcher::dispatchLater(TouchPhase phase, const std::vector<TouchRec
   // One-by-one: only the claimers, in claim order; one that became inactive
   // gets nothing more.
   for (const auto& record : records) {
-    EventTouch event(phase, {record->touch});
-    const RefVector<EventListener> claimers = record->claimers;
-    for (EventListener* base : claimers) {
+    PassBuffers<Touch*>::Pass one(touchLists_);
+    one.list().push_back(record->touch);
+    EventTouch event(phase, one.list());
+    ListenerPass claimers(*this);
+    claimers.assign(record->claimers);
+    for (EventListener* base : claimers.list()) {
       if (!isActive(base)) {
         record->claimers.eraseObject(base);
         continue;
@@ -239,17 +291,20 @@ void EventDispatcher::dispatchLater(TouchPhase phase, const std::vector<TouchRec
 
   // All-at-once: each holder with the unswallowed touches it holds.
   for (const auto& record : records) {
-    const RefVector<EventListener> holders = record->holders;
-    for (EventListener* holder : holders) {
+    ListenerPass holders(*this);
+    holders.assign(record->holders);
+    for (EventListener* holder : holders.list()) {
       if (!isActive(holder)) record->holders.eraseObject(holder);
     }
   }
-  EventTouch event(phase, {});
-  const RefVector<EventListener> listeners = orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce));
-  for (EventListener* base : listeners) {
+  ListenerPass listeners(*this);
+  orderedListeners(static_cast<int>(EventListener::Type::TouchAllAtOnce), listeners.list());
+  PassBuffers<Touch*>::Pass minePass(touchLists_);
+  std::vector<Touch*>& mine = minePass.list();
+  for (EventListener* base : listeners.list()) {
     if (!isActive(base)) continue;
     auto* listener = static_cast<TouchAllAtOnceListener*>(base);
-    std::vector<Touch*> mine;
+    mine.clear();
     for (const auto& record : records) {
       if (!record->swallowed && record->holders.contains(listener)) mine.push_back(record->touch);
     }
@@ -277,15 +332,17 @@ void EventDispatcher::forgetTouches(const std::vector<TouchRecordPtr>& records) 
 
 void EventDispatcher::cancelAllTouches() {
   if (touches_.empty()) return;
-  const std::vector<TouchRecordPtr> active = touches_;
-  dispatchLater(TouchPhase::Cancelled, active);
-  forgetTouches(active);
+  PassBuffers<TouchRecordPtr>::Pass pass(recordLists_);
+  pass.list().assign(touches_.begin(), touches_.end());
+  dispatchLater(TouchPhase::Cancelled, pass.list());
+  forgetTouches(pass.list());
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
   EventKeyboard event(code, pressed);
-  const RefVector<EventListener> listeners = orderedListeners(static_cast<int>(EventListener::Type::Keyboard));
-  for (EventListener* base : listeners) {
+  ListenerPass listeners(*this);
+  orderedListeners(static_cast<int>(EventListener::Type::Keyboard), listeners.list());
+  for (EventListener* base : listeners.list()) {
     if (!isActive(base)) continue;
     auto* listener = static_cast<KeyListener*>(base);
     const auto& handler = pressed ? listener->onKeyPressed : listener->onKeyReleased;
@@ -300,6 +357,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::resetForTests() {
+  ++listenerGeneration_;
   for (auto& record : touches_) record->forgotten = true;
   touches_.clear();
   auto all = listeners_;

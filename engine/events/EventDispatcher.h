@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/PassBuffers.h"
 #include "engine/base/RefVector.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
@@ -14,6 +16,7 @@ namespace engine {
 class EventListener;
 class Node;
 class Ref;
+class Scene;
 class Touch;
 
 // Delivers touches and keys to the listeners of the running scene in
@@ -61,10 +64,14 @@ class EventDispatcher {
   EventDispatcher();
   static void forgetDestroyed(Ref* dying);
 
+  class ListenerPass;
+
   bool isActive(const EventListener* listener) const;
-  // Active listeners of one type in scene-graph order, retained by the caller.
-  RefVector<EventListener> orderedListeners(int type) const;
+  // Active listeners of one type in scene-graph order, each retained: the
+  // pass releases them when it ends.
+  void orderedListeners(int type, std::vector<EventListener*>& out);
   void collectInDrawOrder(Node* node, std::vector<Node*>& out) const;
+  const std::vector<Node*>& nodesWithListeners(Scene* scene);
   void unregister(EventListener* listener);
   void removeListenersFor(const Ref* node);
   void dispatchBegan(const std::vector<TouchRecordPtr>& began);
@@ -74,6 +81,17 @@ class EventDispatcher {
   // Keyed by the node's Ref address, so a dying Ref can be looked up.
   std::unordered_map<const Ref*, std::vector<EventListener*>> listeners_;
   std::vector<TouchRecordPtr> touches_;  // in the order they began
+  // The running scene's nodes that hold listeners, in scene-graph order,
+  // kept while neither the tree's shape nor the listeners change.
+  std::vector<Node*> listenerNodes_;
+  const Scene* listenerNodesScene_ = nullptr;
+  uint64_t listenerNodesTree_ = 0;
+  uint64_t listenerNodesListeners_ = 0;
+  uint64_t listenerGeneration_ = 1;
+  // Room for the snapshots of each dispatch, kept between events.
+  PassBuffers<EventListener*> listenerLists_;
+  PassBuffers<Touch*> touchLists_;
+  PassBuffers<TouchRecordPtr> recordLists_;
 };
 
 }  // namespace engine

@@ -1,13 +1,13 @@
 #include "engine/platform/Entry.h"
 
-#include <algorithm>
-
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/EntryState.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/services/Files.h"
 
 namespace engine::entry {
@@ -113,9 +113,15 @@ bool drawFrame(uint32_t* argb, int width, int height) {
     return false;
   }
   if (!state().launched) return false;
-  // Until the renderer draws the scene, the frame is a plain grey.
-  std::fill(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF808080u);
-  return true;
+  // Engine objects live on the engine thread; a frame cannot wait for the
+  // queue, so another thread gets none.
+  if (!onEngineThread()) {
+    log("entry::drawFrame: called off the engine thread; nothing drawn");
+    return false;
+  }
+  Scene* scene = Director::instance().getRunningScene();
+  if (!scene) return false;
+  return Renderer::instance().draw(scene, argb, width, height);
 }
 
 void stop() {
@@ -128,6 +134,7 @@ void stop() {
   HttpClient::instance().abandonTransfers();
   delete Application::instance();
   Director::instance().purge();
+  Renderer::instance().releasePictures();
   state().launched = false;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/render/BitmapFont.h"
+#include "engine/render/SystemFont.h"
 
 namespace engine {
 
@@ -127,7 +128,7 @@ void Label::relayout() {
     advance = [font, scale](char32_t previous, char32_t current) { return font->advance(previous, current, scale); };
   } else {
     const float size = systemFontSize_;
-    advance = [size](char32_t, char32_t current) { return systemFontAdvance(current, size); };
+    advance = [size](char32_t, char32_t current) { return SystemFont::instance().advance(current, size); };
   }
   layout_ = layoutText(toCodePoints(text_), advance, getLineHeight(), dimensions_, hAlign_, vAlign_);
   setContentSize(layout_.contentSize);

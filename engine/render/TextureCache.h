@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -9,7 +10,9 @@ namespace engine {
 
 // One texture per resolved path. A failed load is not remembered, so a file
 // that was missing or broken loads once it has been replaced; a path that
-// loaded keeps its texture without reading the file again.
+// loaded keeps its texture without reading the file again. A name that
+// loaded finds its texture again without a search, until the files' search
+// changes (Files::getSearchGeneration).
 class TextureCache {
  public:
   static TextureCache& instance();
@@ -35,8 +38,14 @@ class TextureCache {
   TextureCache() = default;
   ~TextureCache() = default;
   std::string keyFor(const std::string& nameOrPath) const;
+  Texture* knownByName(const std::string& nameOrPath) const;
+  void forgetNamesOf(const Texture* texture);
 
   std::map<std::string, Texture*> textures_;  // each retained once
+  // Names as asked, each to a texture of textures_; valid for one search
+  // generation of the files.
+  mutable std::map<std::string, Texture*, std::less<>> byName_;
+  mutable uint64_t byNameGeneration_ = 0;
 };
 
 }  // namespace engine

@@ -34,6 +34,9 @@ void sinCosDegrees(float degrees, float& sine, float& cosine) {
 
 }  // namespace
 
+uint64_t Node::treeGeneration_ = 0;
+uint64_t Node::nextArrival_ = 0;
+
 Node* Node::create() {
   return twoPhaseCreate(new Node, [](Node* node) { return node->init(); });
 }
@@ -46,6 +49,7 @@ Node::~Node() {
   EventDispatcher::instance().removeListenersForNode(this);
   for (Node* child : children_) child->parent_ = nullptr;
   children_.clear();
+  ++treeGeneration_;
 }
 
 // Opacity and colour -----------------------------------------------------------
@@ -111,12 +115,22 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
+  ++treeGeneration_;
   child->localZOrder_ = localZOrder;
-  // After every child whose z is not greater: z first, then arrival.
-  long index = 0;
+  // After every child whose z is not greater: z first, then arrival. A
+  // child that goes last, as most do, keeps the array sorted as it is.
+  child->arrival_ = nextArrival_++;
   const long count = children_.size();
-  while (index < count && children_.at(index)->localZOrder_ <= localZOrder) ++index;
-  children_.insert(index, child);
+  const bool last = sortedChildren_ == count && (count == 0 || children_.at(count - 1)->localZOrder_ <= localZOrder);
+  children_.pushBack(child);
+  if (last) ++sortedChildren_;
+}
+
+void Node::mergeChildren() const {
+  children_.mergeSortedTail(sortedChildren_, [](const Node* a, const Node* b) {
+    return a->localZOrder_ != b->localZOrder_ ? a->localZOrder_ < b->localZOrder_ : a->arrival_ < b->arrival_;
+  });
+  sortedChildren_ = children_.size();
 }
 
 void Node::setLocalZOrder(int localZOrder) {
@@ -136,18 +150,19 @@ void Node::reorderChild(Node* child, int localZOrder) {
   // A new arrival: the child goes after the others of its z.
   RetainScope keep(child);
   children_.erase(index);
+  if (index < sortedChildren_) --sortedChildren_;
   insertChild(child, localZOrder);
 }
 
 Node* Node::getChildByTag(int tag) const {
-  for (Node* child : children_) {
+  for (Node* child : getChildren()) {
     if (child->tag_ == tag) return child;
   }
   return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
-  for (Node* child : children_) {
+  for (Node* child : getChildren()) {
     if (child->name_ == name) return child;
   }
   return nullptr;
@@ -162,6 +177,8 @@ void Node::detachChild(Node* child, bool cleanup) {
   if (index < 0) return;
   child->parent_ = nullptr;
   children_.erase(index);
+  if (index < sortedChildren_) --sortedChildren_;
+  ++treeGeneration_;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -181,7 +198,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-  const RefVector<Node> children = children_;
+  const RefVector<Node> children = getChildren();
   for (Node* child : children) {
     if (child->parent_ == this) detachChild(child, cleanup);
   }
@@ -196,7 +213,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 void Node::onEnter() {
   if (running_) return;
   running_ = true;
-  const RefVector<Node> children = children_;
+  const RefVector<Node> children = getChildren();
   for (Node* child : children) {
     if (child->parent_ == this && !child->running_) child->onEnter();
   }
@@ -207,7 +224,7 @@ void Node::onExit() {
   if (!running_) return;
   pauseOwn();
   running_ = false;
-  const RefVector<Node> children = children_;
+  const RefVector<Node> children = getChildren();
   for (Node* child : children) {
     if (child->parent_ == this && child->running_) child->onExit();
   }
@@ -217,7 +234,7 @@ void Node::cleanup() {
   ActionRunner::instance().removeAllActionsFromTarget(this);
   Scheduler::instance().unscheduleAllForTarget(this);
   EventDispatcher::instance().removeListenersForNode(this);
-  const RefVector<Node> children = children_;
+  const RefVector<Node> children = getChildren();
   for (Node* child : children) child->cleanup();
 }
 
@@ -288,6 +305,7 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 }
 
 void Node::visitInDrawOrder(const std::function<void(Node*)>& visitor) {
+  sortChildren();
   long i = 0;
   const long count = children_.size();
   for (; i < count && children_.at(i)->localZOrder_ < 0; ++i) children_.at(i)->visitInDrawOrder(visitor);

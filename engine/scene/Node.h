@@ -90,7 +90,10 @@ class Node : public Ref {
   int getLocalZOrder() const { return localZOrder_; }
   void reorderChild(Node* child, int localZOrder);
   Node* getParent() const { return parent_; }
-  const RefVector<Node>& getChildren() const { return children_; }
+  const RefVector<Node>& getChildren() const {
+    sortChildren();
+    return children_;
+  }
   long getChildrenCount() const { return children_.size(); }
   Node* getChildByTag(int tag) const;
   Node* getChildByName(const std::string& name) const;
@@ -168,7 +171,26 @@ class Node : public Ref {
   // Subtree in drawing order: children with z < 0, the node, the others.
   void visitInDrawOrder(const std::function<void(Node*)>& visitor);
 
+  // Moves whenever any tree changes shape (a child added, removed or
+  // reordered, a node destroyed), so a walk of the tree can be kept until
+  // it does.
+  static uint64_t getTreeGeneration() { return treeGeneration_; }
+
  private:
+  // The dispatcher counts the listeners it holds for the node, so its walk
+  // of the tree looks up only the nodes that have any.
+  friend class EventDispatcher;
+
+  static uint64_t treeGeneration_;
+  static uint64_t nextArrival_;
+
+  // Children come in at the end and are put in order when next read, as a
+  // batch: adding n rows costs n log n, not n squared.
+  void sortChildren() const {
+    if (sortedChildren_ < children_.size()) mergeChildren();
+  }
+  void mergeChildren() const;
+
   void insertChild(Node* child, int localZOrder);
   void detachChild(Node* child, bool cleanup);
   void pauseOwn();
@@ -192,7 +214,11 @@ class Node : public Ref {
   int tag_ = -1;
   std::string name_;
   Node* parent_ = nullptr;
-  RefVector<Node> children_;
+  // Sorted by z, then arrival, up to sortedChildren_; those after came since.
+  mutable RefVector<Node> children_;
+  mutable long sortedChildren_ = 0;
+  uint64_t arrival_ = 0;
+  long listenerCount_ = 0;
 };
 
 }  // namespace engine

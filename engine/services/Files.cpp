@@ -78,7 +78,11 @@ Files& Files::instance() {
 
 void Files::resetForTests(const std::string& assetRoot, const std::string& writablePath) {
   Files& files = instance();
+  // The count goes on: a remembered resolution made before the reset must
+  // never look current after it.
+  const uint64_t generation = files.searchGeneration_ + 1;
   files = Files();
+  files.searchGeneration_ = generation;
   if (!assetRoot.empty()) files.setAssetRoot(assetRoot);
   if (!writablePath.empty()) files.setWritablePath(writablePath);
 }
@@ -91,6 +95,7 @@ void Files::setAssetRoot(const std::string& dir) {
     return;
   }
   assetRoot_ = absoluteFolder(dir);
+  noteFilesChanged();
 }
 
 std::string Files::resolveFolder(const std::string& path) const {
@@ -104,6 +109,7 @@ void Files::addSearchPath(const std::string& path, bool front) {
   } else {
     searchPaths_.push_back(path);
   }
+  noteFilesChanged();
 }
 
 std::vector<std::string> Files::getSearchPaths() const {
@@ -113,11 +119,49 @@ std::vector<std::string> Files::getSearchPaths() const {
   return result;
 }
 
-void Files::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+void Files::setSearchPaths(const std::vector<std::string>& paths) {
+  searchPaths_ = paths;
+  noteFilesChanged();
+}
+
+void Files::noteFilesChanged() {
+  ++searchGeneration_;
+  resolved_.clear();
+}
+
+void Files::noteChangeAt(const std::string& path) {
+  std::error_code error;
+  const std::string absolute = fs::absolute(fs::path(path), error).lexically_normal().string();
+  for (const auto& known : resolved_) {
+    if (known.second == absolute) {
+      noteFilesChanged();
+      return;
+    }
+  }
+  for (const std::string& folder : searchPaths_) {
+    const std::string resolved = resolveFolder(folder);
+    if (absolute.compare(0, resolved.size(), resolved) == 0) {
+      noteFilesChanged();
+      return;
+    }
+  }
+}
+
+void Files::forgetResolution(const std::string& name) {
+  auto known = resolved_.find(name);
+  if (known != resolved_.end()) resolved_.erase(known);
+}
 
 std::string Files::fullPathForFilename(const std::string& name) const {
   if (name.empty()) return "";
-  if (name.front() == kSeparator) return isRegularFile(name) ? name : "";
+  auto known = resolved_.find(name);
+  if (known != resolved_.end()) return known->second;
+  std::string found = name.front() == kSeparator ? (isRegularFile(name) ? name : "") : searchFor(name);
+  if (!found.empty()) resolved_.emplace(name, found);
+  return found;
+}
+
+std::string Files::searchFor(const std::string& name) const {
   for (const std::string& path : searchPaths_) {
     std::string candidate = resolveFolder(path) + name;
     if (isRegularFile(candidate)) return candidate;
@@ -155,6 +199,7 @@ bool Files::removeFile(const std::string& path) {
     log("Files::removeFile: %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
+  noteChangeAt(path);
   return true;
 }
 
@@ -201,6 +246,7 @@ bool Files::writeBytesToFile(const void* data, size_t size, const std::string& p
     ::unlink(temp.c_str());
     return false;
   }
+  noteChangeAt(path);
   return true;
 }
 
@@ -210,6 +256,8 @@ bool Files::renameFile(const std::string& from, const std::string& to) {
     log("Files::renameFile: %s -> %s: %s", from.c_str(), to.c_str(), std::strerror(errno));
     return false;
   }
+  noteChangeAt(from);
+  noteChangeAt(to);
   return true;
 }
 

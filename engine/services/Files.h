@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,22 @@ class Files {
 
   // An absolute name is itself when it is a regular file; otherwise the
   // first search folder holding a regular file of that name wins. "" when
-  // none does and for an empty name.
+  // none does and for an empty name. A name found once is remembered until
+  // the search changes (see getSearchGeneration); a name not found is
+  // searched again every time, so a file that arrives later is found.
   std::string fullPathForFilename(const std::string& name) const;
+
+  // Counts the changes that can make a name resolve differently: the asset
+  // root, the search paths, and a file written, removed or renamed through
+  // this class in a search folder or at a path a name resolved to. Whoever remembers resolved names
+  // forgets them when it moves.
+  uint64_t getSearchGeneration() const { return searchGeneration_; }
+  // For code that puts files into a search folder by other means than this
+  // class: every remembered resolution is forgotten.
+  void noteFilesChanged();
+  // Forgets one name's remembered resolution (its file proved missing or
+  // unreadable), so the next lookup searches again.
+  void forgetResolution(const std::string& name);
 
   // Absolute, ending with a separator, created when missing.
   std::string getWritablePath() const;
@@ -56,11 +72,18 @@ class Files {
  private:
   Files();
   std::string resolveFolder(const std::string& path) const;
+  std::string searchFor(const std::string& name) const;
+  // A change at `path` forgets the remembered resolutions when the path lies
+  // in a search folder.
+  void noteChangeAt(const std::string& path);
 
   std::string assetRoot_;
   // As given: relative entries follow the asset root when it moves.
   std::vector<std::string> searchPaths_;
   std::string writablePath_;
+  uint64_t searchGeneration_ = 0;
+  // Hits only, each the full path of a regular file found by its name.
+  mutable std::map<std::string, std::string, std::less<>> resolved_;
 };
 
 }  // namespace engine

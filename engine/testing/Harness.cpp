@@ -12,6 +12,7 @@
 #include "engine/jni/JniBridge.h"
 #include "engine/platform/Entry.h"
 #include "engine/render/BitmapFont.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/services/Files.h"
@@ -70,6 +71,7 @@ void Harness::reset() {
   WallClock::resetForTests();
   JniBridge::instance().resetForTests();
   FakeHttpTransport::install();
+  Renderer::instance().resetForTests();
   TextureCache::resetForTests();
   BitmapFont::resetCacheForTests();
   AutoreleasePool::engine().clear();

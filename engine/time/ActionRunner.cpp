@@ -129,21 +129,11 @@ bool ActionRunner::isTargetPaused(const Node* target) const {
 
 void ActionRunner::update(float dt) {
   // Actions started during this pass take their first step next tick. The
-  // pass list is kept between ticks, so that a frame in which no action
-  // starts allocates nothing; a nested pass takes a list of its own.
-  std::vector<RecordPtr> nested;
-  std::vector<RecordPtr>& pass = passDepth_ == 0 ? pass_ : nested;
-  pass.assign(records_.begin(), records_.end());
-  ++passDepth_;
-  struct PassEnd {
-    ActionRunner* runner;
-    std::vector<RecordPtr>& pass;
-    ~PassEnd() {
-      --runner->passDepth_;
-      pass.clear();  // nothing held past the pass
-    }
-  } passEnd{this, pass};
-  for (const auto& record : pass) {
+  // snapshot keeps its room between ticks, so that a frame in which no
+  // action starts allocates nothing.
+  PassBuffers<RecordPtr>::Pass pass(passes_);
+  pass.list().assign(records_.begin(), records_.end());
+  for (const auto& record : pass.list()) {
     if (record->removed || record->paused) continue;
     // Held for the step: the action may stop itself or remove its node.
     RetainScope keepAction(record->action);

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/PassBuffers.h"
+
 namespace engine {
 
 class Action;
@@ -48,8 +50,7 @@ class ActionRunner {
   RecordPtr findRecord(const Action* action) const;
 
   std::vector<RecordPtr> records_;  // in start order
-  std::vector<RecordPtr> pass_;     // the running pass, kept for its room
-  int passDepth_ = 0;
+  PassBuffers<RecordPtr> passes_;
   std::unordered_map<const Node*, std::vector<RecordPtr>> byTarget_;
 };
 

@@ -85,7 +85,7 @@ void Scheduler::schedule(Callback callback, Ref* target, const Key& key, float i
     if (timer->key != key) continue;
     // Re-scheduling updates the timer in place: the time gathered since its
     // last call is kept, but a new delay counts from now.
-    timer->callback = std::move(callback);
+    timer->callback = std::make_shared<const Callback>(std::move(callback));
     timer->interval = interval;
     timer->repeat = repeat;
     timer->delay = delay;
@@ -101,7 +101,7 @@ void Scheduler::schedule(Callback callback, Ref* target, const Key& key, float i
   auto timer = std::make_shared<Timer>();
   timer->target = target;
   timer->key = key;
-  timer->callback = std::move(callback);
+  timer->callback = std::make_shared<const Callback>(std::move(callback));
   timer->interval = interval;
   timer->repeat = repeat;
   timer->delay = delay;
@@ -182,28 +182,35 @@ void Scheduler::runTimer(const std::shared_ptr<Timer>& timer, float dt) {
   ++timer->calls;
   Ref* target = timer->target;
   RetainScope keep(target);
-  // Copied: the callback may re-schedule its own key and replace the original.
-  Callback callback = timer->callback;
+  // Held: the callback may re-schedule its own key and replace the original.
+  const std::shared_ptr<const Callback> callback = timer->callback;
   // The last call removes the timer first, so the callback may schedule the
   // same key afresh.
   if (timer->repeat != REPEAT_FOREVER && timer->calls > timer->repeat) removeTimer(timer);
-  callback(elapsed);
+  (*callback)(elapsed);
 }
 
 void Scheduler::update(float dt) {
   ActionRunner::instance().update(dt);
 
-  // Entries added during this pass wait for the next tick.
-  const auto updates = updates_;
-  for (const auto& entry : updates) {
-    if (entry->removed || isTargetPaused(entry->target)) continue;
-    RetainScope keep(entry->target);
-    Callback callback = entry->callback;
-    callback(dt);
+  // Entries added during this pass wait for the next tick. The snapshots
+  // keep their room from tick to tick: a tick allocates nothing unless
+  // something was scheduled.
+  {
+    PassBuffers<std::shared_ptr<UpdateEntry>>::Pass pass(updatePasses_);
+    pass.list().assign(updates_.begin(), updates_.end());
+    for (const auto& entry : pass.list()) {
+      if (entry->removed || isTargetPaused(entry->target)) continue;
+      RetainScope keep(entry->target);
+      // An entry's callback is never replaced (re-scheduling makes a new
+      // entry), and the pass holds the entry, so it is called in place.
+      entry->callback(dt);
+    }
   }
 
-  const auto timers = timers_;
-  for (const auto& timer : timers) runTimer(timer, dt);
+  PassBuffers<std::shared_ptr<Timer>>::Pass pass(timerPasses_);
+  pass.list().assign(timers_.begin(), timers_.end());
+  for (const auto& timer : pass.list()) runTimer(timer, dt);
 }
 
 void Scheduler::resetForTests() {

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/PassBuffers.h"
+
 namespace engine {
 
 class Ref;
@@ -93,7 +95,9 @@ class Scheduler {
   struct Timer {
     Ref* target = nullptr;
     Key key;
-    Callback callback;
+    // Shared, so that a call holds its callback without copying it while
+    // the callback re-schedules its own key and so replaces it.
+    std::shared_ptr<const Callback> callback;
     double interval = 0;
     unsigned repeat = REPEAT_FOREVER;
     double delay = 0;
@@ -121,6 +125,8 @@ class Scheduler {
   std::vector<std::shared_ptr<UpdateEntry>> updates_;  // sorted by (priority, order)
   std::vector<std::shared_ptr<Timer>> timers_;         // in order of scheduling
   long nextOrder_ = 0;
+  PassBuffers<std::shared_ptr<UpdateEntry>> updatePasses_;
+  PassBuffers<std::shared_ptr<Timer>> timerPasses_;
 };
 
 }  // namespace engine

@@ -362,6 +362,17 @@ TEST_F(ChallengeResultRankLayerTest, ExtremeRanksAndRisesClimbWithinTheIntRange)
   EXPECT_EQ(badges(top), "crown1/1 2147483647/4");
 }
 
+TEST_F(ChallengeResultRankLayerTest, AHundredThousandRowsKeepTheFirstHundred) {
+  ChallengeResultRankLayer* layer = open(2, rowsRanked(ranksFrom(1, 100000), 5));
+  EXPECT_EQ(layer->getRankArr()->size(), ChallengeResultRankLayer::kMaxRows);
+  EXPECT_EQ(layer->getRowContainer()->getChildrenCount(), 100);
+  EXPECT_EQ(layer->tableCellSizeForIndex(nullptr, 0).height, 8000);
+  layer->startImproveAction();
+  harness.step(60, 0.016f);
+  EXPECT_EQ(slotOf(layer, 5), 5) << "the user's row climbs as in a short list";
+  EXPECT_EQ(slotOf(layer, 6), 6);
+}
+
 TEST_F(ChallengeResultRankLayerTest, TheCloseButtonAndTheBackKeyRemoveItAndTheKeyGoesNoFurther) {
   int keysBelow = 0;
   auto* keys = engine::KeyListener::create();

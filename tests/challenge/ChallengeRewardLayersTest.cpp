@@ -131,6 +131,21 @@ TEST_F(ChallengeRewardLayersTest, PeriodRewardShowsTheRankAndTheItemsAtFixedHeig
   EXPECT_EQ(touchesBelow, 0);
 }
 
+TEST_F(ChallengeRewardLayersTest, PeriodRewardOfAHundredThousandItemsBuildsTheRowsInsideThePanel) {
+  DataChallengeSummary* summary = holdSummary();
+  summary->rewardItems = engine::RefArray::create();
+  summary->rewardItems->retain();
+  for (int i = 0; i < 100000; ++i) summary->rewardItems->pushBack(item("item" + std::to_string(i)));
+  ChallengeRewardRankLayer* dialog =
+      ChallengeRewardRankLayer::createLayer(ChallengeRewardRankLayer::kTitle, ChallengeRewardRankLayer::kSize);
+  show(dialog, 14);
+  long pictures = 0;
+  for (engine::Node* child : dialog->getPanel()->getChildren()) pictures += dynamic_cast<SpriteWeb*>(child) ? 1 : 0;
+  EXPECT_EQ(pictures, 7);
+  expectRow(dialog, "item6", 44, 88, 8);
+  EXPECT_TRUE(dialogtest::labelsWithText(dialog, "item7").empty());
+}
+
 TEST_F(ChallengeRewardLayersTest, PeriodRewardWithoutASummaryShowsRankZeroAndNoItems) {
   ChallengeRewardRankLayer* dialog =
       ChallengeRewardRankLayer::createLayer(ChallengeRewardRankLayer::kTitle, ChallengeRewardRankLayer::kSize);

@@ -224,6 +224,32 @@ TEST_F(ChallengeSongListLayerTest, ARowTouchReportsTheSongAndTheListStaysOpen) {
   EXPECT_EQ(shown(), list);
 }
 
+TEST_F(ChallengeSongListLayerTest, NamesWithAnEscapedNulAndLongNamesReachTheRecordsAndTheEventWhole) {
+  const std::string longName(600, 'x');
+  ChallengeSongListLayer* list = open();
+  answer(R"({"errorCode":0,"songs":[{"song_id":42,"song":{"name":"a\u0000b","difficulty":2},)"
+         R"("highest":[{"user":{"id":1,"nickname":"c\u0000d"}}]},)"
+         R"({"song_id":43,"song":{"name":")" + longName + R"(","difficulty":5}}]})");
+  ASSERT_EQ(list->getSongs()->size(), 2);
+  EXPECT_EQ(song(list, 0).name, std::string("a\0b", 3));
+  EXPECT_EQ(static_cast<const DataUserInfoTemp*>(song(list, 0).highest->at(0))->nickname, std::string("c\0d", 3));
+
+  list->tableCellTouched(list->getSongTable(), list->getSongTable()->cellAtIndex(1));
+  const auto events = host_.callsTo(kHost, "onUmengEvent");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().args.at(0).asText(), "ChallengeSongs");
+  EXPECT_EQ(events.back().args.at(1).asText(), "43." + longName + ".5");
+}
+
+TEST_F(ChallengeSongListLayerTest, AStartThatFailsAtOnceClosesTheListBeforeItIsShown) {
+  host_.remove(kHost, "startGetRequest");  // a host that cannot run requests
+  EXPECT_EQ(ChallengeSongListLayer::createLayer(&owner_), nullptr);
+  harness_.step(2);
+  EXPECT_EQ(owner_.calls, std::vector<std::string>{"close"});
+  EXPECT_EQ(toasts(), std::vector<std::string>{"数据请求失败，请检查网络..."});
+  EXPECT_EQ(opener_->getChildrenCount(), 0);
+}
+
 TEST_F(ChallengeSongListLayerTest, TheBackKeyClosesTheListAndGoesNoFurther) {
   int heardBelow = 0;
   auto* keys = engine::KeyListener::create();
@@ -257,10 +283,19 @@ TEST_F(ChallengeSongListLayerTest, AnAnswerAfterTheListLeftTheScreenIsDropped) {
   harness_.step(1);
   EXPECT_EQ(shown(), list);
 
-  // An answer for another address is not this list's either.
+  // An answer for another address, through the new list's own live request,
+  // is not this list's either; the answer for its own address is.
   ChallengeSongListLayer* second = open();
-  answer(kTwoSongs, "http://127.0.0.1:18080/song/challenge/songs?summaryId=99");
+  const auto asked = host_.callsTo(kHost, "startGetRequest");
+  ASSERT_EQ(asked.back().args.at(2).asText(), ChallengeSongListLayer::kRequestTag);
+  tanvel::testing::SentRequest sent = tanvel::testing::sentRequest(asked.back());
+  const std::string own = sent.url;
+  sent.url = "http://127.0.0.1:18080/song/challenge/songs?summaryId=99";
+  tanvel::testing::answerRequest(sent, kTwoSongs);
   EXPECT_EQ(second->getSongs()->size(), 0);
+  sent.url = own;
+  tanvel::testing::answerRequest(sent, kTwoSongs);
+  EXPECT_EQ(second->getSongs()->size(), 2);
 }
 
 }  // namespace

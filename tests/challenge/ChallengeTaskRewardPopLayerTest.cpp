@@ -96,6 +96,39 @@ TEST_F(ChallengeTaskRewardPopLayerTest, LinesStackFromTheTopAndTheLastRewardStay
   }
 }
 
+TEST_F(ChallengeTaskRewardPopLayerTest, LongListsKeepThePanelInsideTheWindow) {
+  struct Case {
+    long tasks, rewards;
+    long ticksShown, rewardsShown;
+  };
+  const Case cases[] = {
+      {100000, 100000, 9, 8},  // each list keeps at least half the lines
+      {100000, 0, 17, 0},
+      {1, 100000, 1, 16},
+      {100000, 2, 15, 2},
+      {10, 7, 10, 7},  // 17 lines: all of them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tasks) + " tasks, " + std::to_string(c.rewards) + " rewards");
+    std::vector<std::string> tasks, rewards;
+    for (long i = 0; i < c.tasks; ++i) tasks.push_back("t" + std::to_string(i));
+    for (long i = 0; i < c.rewards; ++i) rewards.push_back("r" + std::to_string(i));
+    ChallengeTaskRewardPopLayer* dialog = open(texts(tasks), texts(rewards));
+    EXPECT_EQ(dialog->getPanelSize().height, 418 + 48 * (c.ticksShown + c.rewardsShown));
+    EXPECT_EQ(static_cast<long>(ticks(dialog).size()), c.ticksShown);
+    long rewardLabels = 0;
+    for (engine::Node* child : dialog->getPanel()->getChildren()) {
+      auto* label = dynamic_cast<engine::Label*>(child);
+      rewardLabels += label && label->getString().rfind('r', 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(rewardLabels, c.rewardsShown);
+    if (c.rewardsShown > 0) {
+      EXPECT_EQ(yOf(dialog, "r" + std::to_string(c.rewardsShown - 1)), 276) << "the last line above the buttons";
+    }
+    dialog->removeFromParent();
+  }
+}
+
 TEST_F(ChallengeTaskRewardPopLayerTest, MoreTasksOpensThePageAndStaysConfirmCloses) {
   engine::RefArray* tasks = texts({"向好友炫耀1次（1/1）"});
   tasks->retain();  // showing the dialog steps a frame, which drains the pool

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/Harness.h"
+#include "tests/engine/TestSupport.h"
+#include "practice/ScoreText.h"
 #include "practice/TanvelPlayPracticeScene.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/app/ScriptedHostTable.h"
 #include "tests/app/SentRequests.h"
 
@@ -78,10 +82,13 @@ struct Summary {
   std::string end = "2024-05-12 23:59:59";
   bool loginReceived = true;
   bool rewardItems = false;
+  std::string nickname;  // every row's; "" for "u1", "u2"...
 
   std::string json() const {
     std::string rank = "[";
-    for (int i = 0; i < rows; ++i) rank += (i ? "," : "") + rankRow(i + 1, 100000 - i, "u" + std::to_string(i + 1));
+    for (int i = 0; i < rows; ++i) {
+      rank += (i ? "," : "") + rankRow(i + 1, 100000 - i, nickname.empty() ? "u" + std::to_string(i + 1) : nickname);
+    }
     rank += "]";
     std::string text = R"({"errorCode":0,"summary":{"id":12,"begin_time":")" + begin + R"(","end_time":")" + end +
                        R"("},"rank":)" + rank + R"(,"loginReward":{"received":)" +
@@ -182,6 +189,16 @@ TEST_F(ChallengeTotalRankSceneTest, TheTableShowsThePodiumThenOneRowPerPlaceFrom
   }
 }
 
+TEST_F(ChallengeTotalRankSceneTest, EveryEntryWritesTheScenesLineAsEveryScreenDoes) {
+  enginetest::LogCapture log;
+  openHome();
+  engine::Director::instance().pushScene(engine::Scene::create());  // a run over it, then back
+  harness_.step(1);
+  engine::Director::instance().popScene();
+  harness_.step(1);
+  EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "scene: ChallengeTotalRankScene enters"), 2);
+}
+
 TEST_F(ChallengeTotalRankSceneTest, ThePodiumDrawsOnlyThePlacesItHas) {
   ChallengeTotalRankScene* home = openHome();
   EXPECT_EQ(home->numberOfCellsInTableView(home->getRankTable()), 0);  // nothing before the summary
@@ -267,6 +284,50 @@ TEST_F(ChallengeTotalRankSceneTest, TheUserPanelShowsTheUsersRankOnceAfterEveryS
     home->onBack();
     harness_.step(1);
   }
+}
+
+TEST_F(ChallengeTotalRankSceneTest, LongNamesAreCutToTheWidthOfTheirPlace) {
+  std::string longName;
+  for (int i = 0; i < 30; ++i) longName += "名";
+  hostSays("getLoginUserNickname", engine::JniArg(longName));
+  ChallengeTotalRankScene* home = openHome();
+  Summary summary;
+  summary.rows = 4;
+  summary.nickname = longName;
+  summary.userRank = rankRow(4, 1234567890, "x");
+  answer("challengeSummary", summary.json());
+  engine::TableView* table = home->getRankTable();
+  const float w = home->tableCellSizeForIndex(table, 1).width;
+  const float win = engine::Director::instance().getVisibleSize().width;
+
+  // The label of a node's subtree showing a name cut from `longName`, and the width of the one showing `score`.
+  const auto nameIn = [&](const engine::Node* root) {
+    std::vector<std::string> names;
+    for (const std::string& text : textsIn(root)) {
+      if (text.rfind("名", 0) == 0) names.push_back(text);
+    }
+    return names;
+  };
+  const auto widthOfText = [](engine::Node* root, const std::string& text) {
+    for (engine::Node* child : root->getChildren()) {
+      auto* label = dynamic_cast<engine::Label*>(child);
+      if (label && label->getString() == text) return label->getContentSize().width;
+    }
+    ADD_FAILURE() << "no label " << text;
+    return 0.0f;
+  };
+  engine::TableViewCell* row = table->cellAtIndex(1);
+  engine::Node* panel = home->getMyDataPanel();
+  // The row and the panel give the name what their score leaves; the podium half its column.
+  const std::string rowName = fitTextToWidth(longName, w - 184 - 32 - widthOfText(row, "99,997") - 16 - 20, 32);
+  const std::string podiumName = fitTextToWidth(longName, w * 0.5f - 48, 28);
+  const std::string panelName =
+      fitTextToWidth(longName, win - 96 - 184 - 32 - widthOfText(panel, "1,234,567,890") - 16 - 20, 32);
+  EXPECT_NE(rowName, podiumName);
+  EXPECT_NE(rowName, panelName);
+  EXPECT_EQ(nameIn(row), std::vector<std::string>{rowName});
+  EXPECT_EQ(nameIn(table->cellAtIndex(0)), std::vector<std::string>(3, podiumName));
+  EXPECT_EQ(nameIn(panel), std::vector<std::string>{panelName});
 }
 
 TEST_F(ChallengeTotalRankSceneTest, TheDateLineChangesOnlyForFullDates) {
@@ -383,3 +444,13 @@ TEST_F(ChallengeTotalRankSceneTest, ASongChosenTwiceInOneFramePushesOneRunAndThe
 }
 
 }  // namespace
+
+TEST_F(ChallengeTotalRankSceneTest, TheHomeWithItsSummaryDrawsAWholeScreen) {
+  openHome();
+  Summary summary;
+  summary.rows = 10;
+  answer("challengeSummary", summary.json());
+  harness_.step(10);
+  const std::vector<std::string> problems = tanvel::testing::drawScreen("challenge-home");
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

@@ -116,6 +116,39 @@ TEST_F(EventDispatcherTest, SceneGraphOrderIsTheReverseOfDrawingOrder) {
                             "backdrop began 3", "later began 3", "base began 3"}));
 }
 
+// The order found for one event holds only while the tree and the listeners
+// stay as they were: each change shows in the next event.
+TEST_F(EventDispatcherTest, EachChangeOfTheTreeOrTheListenersShowsInTheNextEvent) {
+  Node* a = add(scene(), 1);
+  Node* b = add(scene(), 2);
+  Node* holder = add(scene(), 3);
+  oneByOne(a, "a", false, false);
+  oneByOne(b, "b", false, false);
+  auto touch = [&](int id) {
+    journal.clear();
+    h.touchDown(id, 0, 0);
+    h.touchUp(id, 0, 0);
+    return journal;
+  };
+  EXPECT_EQ(touch(1), (Lines{"b began 1", "a began 1"}));
+  a->setLocalZOrder(4);
+  EXPECT_EQ(touch(2), (Lines{"a began 2", "b began 2"}));
+  Node* c = add(holder);
+  oneByOne(c, "c", false, false);
+  EXPECT_EQ(touch(3), (Lines{"a began 3", "c began 3", "b began 3"}));
+  holder->setVisible(false);
+  EXPECT_EQ(touch(4), (Lines{"a began 4", "b began 4"}));
+  holder->setVisible(true);
+  c->removeFromParent();
+  holder->addChild(Node::create());
+  EXPECT_EQ(touch(5), (Lines{"a began 5", "b began 5"}));
+  Node* d = add(holder);
+  oneByOne(d, "d", false, false);
+  b->removeFromParentAndCleanup(false);
+  holder->addChild(b, -1);
+  EXPECT_EQ(touch(6), (Lines{"a began 6", "d began 6", "b began 6"}));
+}
+
 TEST_F(EventDispatcherTest, AllAtOnceListenersShareUnclaimedTouchesAndMovesCarryEveryMovedTouch) {
   Node* rows = add(scene());
   allAtOnce(rows, "row");
@@ -275,6 +308,30 @@ TEST_F(EventDispatcherTest, BackKeyGoesFrontToBackUntilStopped) {
   hidden->setVisible(false);
   h.backKey();
   EXPECT_EQ(journal, (Lines{"selector pressed 6", "song page pressed 6", "home pressed 6", "selector released 6"}));
+}
+
+// A delivery made from inside a handler has its own snapshot: the outer one
+// goes on over the listeners it started with.
+TEST_F(EventDispatcherTest, ADispatchInsideAHandlerLeavesTheOuterDeliveryWhole) {
+  Node* top = add(scene(), 2);
+  Node* middle = add(scene(), 1);
+  Node* bottom = add(scene());
+  keys(bottom, "bottom keys");
+  auto* listener = TouchOneByOneListener::create();
+  listener->onTouchBegan = [&](Touch* touch, Event*) {
+    journal.push_back("top began " + std::to_string(touch->getId()));
+    if (touch->getId() == 1) {
+      h.backKey();
+      h.touchDown(7, 0, 0);
+    }
+    return false;
+  };
+  EventDispatcher::instance().addListener(listener, top);
+  oneByOne(middle, "middle", false, false);
+  allAtOnce(bottom, "bottom");
+  h.touchDown(1, 0, 0);
+  EXPECT_EQ(journal, (Lines{"top began 1", "bottom keys pressed 6", "bottom keys released 6", "top began 7",
+                            "middle began 7", "bottom began x1", "middle began 1", "bottom began x1"}));
 }
 
 TEST_F(EventDispatcherTest, HandlersMayRemoveTheirOwnNodeOrAddListenersDuringDispatch) {

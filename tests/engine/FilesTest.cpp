@@ -102,3 +102,46 @@ TEST_F(FilesTest, WritesAreWholeOrNotAtAll) {
   EXPECT_EQ(files.getStringFromFile(writable + "renamed"), "新的");
   EXPECT_FALSE(files.renameFile(path, writable + "again"));
 }
+
+// A name found once is remembered; every change that could make it resolve
+// elsewhere, through this class or announced by other code, is seen.
+TEST_F(FilesTest, ARememberedNameFollowsTheFilesAndTheSearch) {
+  const std::string r = root.path();
+  files.addSearchPath("first");
+  files.addSearchPath("second");
+  put("second/pic.png", "second");
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "second/pic.png");
+
+  // Written later into the earlier folder: that one wins now.
+  put("first/pic.png", "first");
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "first/pic.png");
+  ASSERT_TRUE(files.removeFile(r + "first/pic.png"));
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "second/pic.png");
+  ASSERT_TRUE(files.renameFile(r + "second/pic.png", r + "first/pic.png"));
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "first/pic.png");
+
+  // The search itself changes.
+  fs::create_directories(r + "third");
+  ASSERT_TRUE(files.writeStringToFile("third", r + "third/pic.png"));
+  files.addSearchPath("third", true);
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "third/pic.png");
+  files.setSearchPaths({"first"});
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "first/pic.png");
+  files.setAssetRoot(r + "third");
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), "");
+
+  // Other code that puts a file where names are found says so.
+  files.setAssetRoot(r);
+  fs::copy_file(r + "first/pic.png", r + "pic.png");
+  files.setSearchPaths({"first", ""});
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "first/pic.png");
+  fs::remove(r + "first/pic.png");
+  files.noteFilesChanged();
+  EXPECT_EQ(files.fullPathForFilename("pic.png"), r + "pic.png");
+
+  // An absolute name removed through this class is gone at once.
+  const std::string absolute = r + "pic.png";
+  EXPECT_EQ(files.fullPathForFilename(absolute), absolute);
+  ASSERT_TRUE(files.removeFile(absolute));
+  EXPECT_EQ(files.fullPathForFilename(absolute), "");
+}

@@ -32,6 +32,11 @@ TEST(JsonTextTest, OneRootValueAndNothingButWhiteSpaceAfterIt) {
       {"", false},
       {"   ", false},
       {"{\"a\":1,}", false},
+      // Numbers past the double range, which no writer could write back.
+      {"9e308", false},
+      {"[1,{\"x\":-2e308}]", false},
+      {"1e309", false},
+      {"[1.7976931348623157e308,1e-400]", true},
       {std::string(kDeep, '[') + std::string(kDeep, ']'), true},
       {std::string(kDeep, '['), false},
       {std::string(kDeep, '{'), false},

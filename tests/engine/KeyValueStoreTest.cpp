@@ -141,6 +141,28 @@ TEST_F(KeyValueStoreTest, ValuesOfOtherKindsSurviveLaterWrites) {
   EXPECT_EQ(store.getString("fraction"), "now a text");
 }
 
+TEST_F(KeyValueStoreTest, NumbersOfOtherKindsAreWrittenBackDigitForDigit) {
+  // Too long for 64 bits, past the double range, a fraction with a trailing
+  // zero, and the same inside a list: none may come back as another number,
+  // nor (past the double range) cut the file short.
+  const std::string others =
+      R"("huge":123456789012345678901234567890,"past":9e308,"tenths":1.10,)"
+      R"("list":[123456789012345678901234567890,-9e308,{"k":1E+2}])";
+  writeFile("{" + others + R"(,"n":7})");
+  store.open(folder.path());
+  EXPECT_EQ(store.getInt("n"), 7);
+  EXPECT_EQ(store.getInt("huge", -1), -1);
+  store.setInt("m", 3);
+  const std::string text = Files::instance().getStringFromFile(file());
+  for (const char* kept : {R"("huge":123456789012345678901234567890)", R"("past":9e308)", R"("tenths":1.10)",
+                           R"("list":[123456789012345678901234567890,-9e308,{"k":1E+2}])"}) {
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " in " << text;
+  }
+  store.open(folder.path());
+  EXPECT_EQ(store.getInt("m"), 3) << "the file written back reads again";
+  EXPECT_EQ(store.getInt("n"), 7);
+}
+
 TEST_F(KeyValueStoreTest, FailedWritesKeepValuesInMemoryAndTheOldFileWhole) {
   // A folder that cannot exist: its parent is a regular file.
   writeFile("{}");

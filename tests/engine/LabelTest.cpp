@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/SystemFont.h"
 #include "engine/scene/Layer.h"
 #include "engine/testing/Harness.h"
 #include "tests/engine/TestSupport.h"
@@ -16,6 +17,13 @@ using engine::TextVAlignment;
 
 namespace {
 
+// The width a line of text draws at in the system font.
+float measured(const std::string& text, float size) {
+  float width = 0;
+  for (char32_t c : engine::toCodePoints(text)) width += engine::SystemFont::instance().advance(c, size);
+  return width;
+}
+
 class LabelTest : public ::testing::Test {
  protected:
   engine::testing::Harness harness{std::string(TANVEL_TEST_FIXTURES) + "/fonts"};
@@ -25,12 +33,14 @@ TEST_F(LabelTest, SystemFontContentSizeFollowsTheText) {
   Label* label = Label::createWithSystemFont("加载中 0%", "Arial", 30);
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
-  EXPECT_EQ(label->getContentSize(), Size(3 * 30 + 3 * 15, 36));  // three CJK, space, digit, percent
+  // As wide as the font draws it, 1.2 x the size high.
+  EXPECT_EQ(label->getContentSize(), Size(measured("加载中 0%", 30), 36));
+  EXPECT_GT(measured("加载中 0%", 30), measured("0%", 30));
 
   label->setString("加载中 99%");
-  EXPECT_EQ(label->getContentSize(), Size(3 * 30 + 4 * 15, 36));
+  EXPECT_EQ(label->getContentSize(), Size(measured("加载中 99%", 30), 36));
   label->setSystemFontSize(20);
-  EXPECT_EQ(label->getContentSize(), Size(3 * 20 + 4 * 10, 24));
+  EXPECT_EQ(label->getContentSize(), Size(measured("加载中 99%", 20), 24));
   label->setString("");
   EXPECT_EQ(label->getContentSize(), Size(0, 0));
 
@@ -40,7 +50,8 @@ TEST_F(LabelTest, SystemFontContentSizeFollowsTheText) {
 
 TEST_F(LabelTest, DimensionsWrapAndClip) {
   // At 28 a line is 33.6 high: a 448 x 80 box shows two of the three lines.
-  const std::string text(96, 'x');  // one word, three lines of 32 letters
+  const auto perLine = static_cast<size_t>(448 / measured("x", 28));
+  const std::string text(3 * perLine, 'x');  // one word, three full lines
   Label* boxed = Label::createWithSystemFont(text, "Arial", 28, Size(448, 80), TextHAlignment::Center);
   ASSERT_NE(boxed, nullptr);
   EXPECT_EQ(boxed->getContentSize(), Size(448, 80));
@@ -48,14 +59,15 @@ TEST_F(LabelTest, DimensionsWrapAndClip) {
   EXPECT_EQ(boxed->getShownLines().size(), 2u);
 
   Label* label = Label::createWithSystemFont("one two three", "Arial", 20);
-  label->setDimensions(80, 0);  // a width alone wraps and grows downwards
+  const float wrap = measured("one two", 20) + 1;
+  label->setDimensions(wrap, 0);  // a width alone wraps and grows downwards
   EXPECT_EQ(label->getShownLines(), (std::vector<std::string>{"one two", "three"}));
-  EXPECT_EQ(label->getContentSize(), Size(80, 48));
+  EXPECT_EQ(label->getContentSize(), Size(wrap, 48));
   label->setDimensions(300, 64);
   EXPECT_EQ(label->getContentSize(), Size(300, 64));
   label->setAlignment(TextHAlignment::Right, TextVAlignment::Center);
   EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::Right);
-  EXPECT_FLOAT_EQ(label->getLayout().lines[0].origin.x, 300 - 130);
+  EXPECT_FLOAT_EQ(label->getLayout().lines[0].origin.x, 300 - measured("one two three", 20));
   EXPECT_FLOAT_EQ(label->getLayout().lines[0].origin.y, 20);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/base/Create.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -79,6 +81,61 @@ std::vector<int> tagsOf(const Node* parent) {
   std::vector<int> tags;
   for (Node* child : parent->getChildren()) tags.push_back(child->getTag());
   return tags;
+}
+
+// Children are put in order in batches; whatever the mix of additions,
+// reorders, removals and reads, every read sees z then arrival, as a plain
+// insertion after every child of a z not greater would give.
+TEST_F(NodeTest, ChildOrderHoldsThroughAnyMixOfAddsReordersRemovalsAndReads) {
+  Node* parent = Node::create();
+  struct Entry {
+    int z;
+    Node* node;
+  };
+  std::vector<Entry> model;  // in child order
+  auto place = [&](int z, Node* node) {
+    auto at = model.begin();
+    while (at != model.end() && at->z <= z) ++at;
+    model.insert(at, {z, node});
+  };
+  auto modelTags = [&] {
+    std::vector<int> tags;
+    for (const Entry& entry : model) tags.push_back(entry.node->getTag());
+    return tags;
+  };
+  unsigned seed = 7;
+  auto next = [&](size_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % range);
+  };
+  int tag = 0;
+  for (int step = 0; step < 600; ++step) {
+    const int op = next(10);
+    if (op < 5 || model.empty()) {
+      const int z = next(7) - 3;
+      Node* child = Node::create();
+      parent->addChild(child, z, tag++);
+      place(z, child);
+      continue;
+    }
+    const auto picked = model.begin() + next(model.size());
+    Node* child = picked->node;
+    if (op < 7) {
+      const int z = next(7) - 3;
+      model.erase(picked);
+      child->setLocalZOrder(z);
+      place(z, child);
+    } else if (op < 8) {
+      model.erase(picked);
+      parent->removeChild(child);
+    } else if (op < 9) {
+      ASSERT_EQ(tagsOf(parent), modelTags()) << "step " << step;
+    } else {
+      EXPECT_EQ(parent->getChildByTag(child->getTag()), child);
+    }
+  }
+  EXPECT_EQ(tagsOf(parent), modelTags());
+  EXPECT_EQ(parent->getChildrenCount(), static_cast<long>(model.size()));
 }
 
 TEST_F(NodeTest, DefaultsOfEachKind) {

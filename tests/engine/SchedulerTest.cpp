@@ -114,6 +114,22 @@ TEST_F(SchedulerTest, ReschedulingUpdatesTheTimerAndUnschedulingInsideItsCallbac
   EXPECT_TRUE(logs.contains("no such timer"));
 }
 
+// The callback replaced by its own re-scheduling still runs to its end with
+// what it captured; the replacement is called from the next tick on.
+TEST_F(SchedulerTest, ATimerReschedulingItsOwnKeyFinishesItsCallWithItsOwnCaptures) {
+  Node* node = staged();
+  std::vector<std::string> journal;
+  const std::string first(40, 'a');  // long enough to live on the heap
+  node->schedule(
+      [&, node, first](float) {
+        node->schedule([&](float) { journal.push_back("second"); }, "tick");
+        journal.push_back(first.substr(0, 3));
+      },
+      "tick");
+  h.step(3);
+  EXPECT_EQ(journal, (std::vector<std::string>{"aaa", "second", "second"}));
+}
+
 TEST_F(SchedulerTest, ScheduledInsideACallbackStartsNextTick) {
   Node* node = staged();
   std::vector<std::string> journal;

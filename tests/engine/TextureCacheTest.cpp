@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/services/Files.h"
 #include "tests/engine/TestSupport.h"
@@ -110,3 +111,29 @@ TEST_F(TextureCacheTest, PixelsAreDecodedOnlyWhenAsked) {
 }
 
 }  // namespace
+
+TEST_F(TextureCacheTest, ANameShownBeforeFollowsALaterDownloadIntoAnEarlierFolder) {
+  Files& files = Files::instance();
+  files.setSearchPaths({"downloads", "pics"});
+  place("valid.png", "cover.png");
+  Texture* shipped = cache.addImage("cover.png");
+  ASSERT_NE(shipped, nullptr);
+  EXPECT_EQ(cache.addImage("cover.png"), shipped);
+
+  // The download lands in the earlier folder through the files' writer.
+  fs::create_directories(root.path() + "downloads");
+  const std::vector<unsigned char> bytes = files.getDataFromFile(kImages + "valid.jpg");
+  ASSERT_TRUE(files.writeDataToFile(bytes, root.path() + "downloads/cover.png"));
+  Texture* downloaded = cache.addImage("cover.png");
+  ASSERT_NE(downloaded, nullptr);
+  EXPECT_NE(downloaded, shipped);
+  EXPECT_EQ(downloaded->getPixelsWide(), 24);
+
+  // Removed again: the shipped picture shows; a dropped texture is not
+  // found by its name any more.
+  ASSERT_TRUE(files.removeFile(root.path() + "downloads/cover.png"));
+  EXPECT_EQ(cache.addImage("cover.png"), shipped);
+  cache.removeTexture(shipped);
+  EXPECT_EQ(cache.getTextureForKey("cover.png"), nullptr);
+  EXPECT_NE(cache.addImage("cover.png"), nullptr);
+}

@@ -11,6 +11,7 @@
 #include "app/PlatformUtils.h"
 #include "app/TanvelAudioEngine.h"
 #include "app/TanvelSceneManager.h"
+#include "challenge/ChallengeTotalRankScene.h"
 #include "engine/base/WallClock.h"
 #include "engine/render/MenuItem.h"
 #include "engine/services/KeyValueStore.h"
@@ -221,6 +222,35 @@ TEST_F(HomeShellTest, ACoveredHomeIsNotRegisteredAndHearsNoCallback) {
   run(Variant::Magic);
   HostCallbacks::onSystemConfigLoaded();
   EXPECT_EQ(bed.calls({"getConfigGuide"}).size(), 0u);
+}
+
+TEST_F(HomeShellTest, TheChallengeSummaryOpensOneChallengeHomeFromTheHomeOnTopOnly) {
+  engine::Director& director = engine::Director::instance();
+  for (Variant variant : {Variant::Classic, Variant::New, Variant::Magic}) {
+    SCOPED_TRACE(nameOf(variant));
+    tanvel::testing::AppTestBed& bed = freshBed();
+    run(variant);
+    // A double tap in the host: two summaries in one frame.
+    HostCallbacks::onSongChallengeSummary();
+    HostCallbacks::onSongChallengeSummary();
+    bed.step(2);
+    EXPECT_EQ(director.getSceneStackSize(), 2);
+    EXPECT_NE(runningHome<ChallengeTotalRankScene>(), nullptr);
+    director.popScene();
+    bed.step(1);
+
+    // Nor while another scene is about to cover the home.
+    engine::Scene* cover = engine::Scene::create();
+    director.pushScene(cover);
+    if (variant == Variant::Magic) {
+      runningHome<TanvelScene_Magic>()->onSongChallengeSummary(nullptr);
+    } else {
+      runningHome()->onSongChallengeSummary(nullptr);
+    }
+    bed.step(2);
+    EXPECT_EQ(director.getRunningScene(), cover);
+    EXPECT_EQ(director.getSceneStackSize(), 2);
+  }
 }
 
 TEST_F(HomeShellTest, MenuButtonsOpenTheHostPagesWithTheirEvents) {

@@ -25,6 +25,7 @@
 #include "practice/TipsPause.h"
 #include "score/StaffTipsLayer.h"
 #include "tests/music/ScoreBuilder.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/practice/PracticeSceneSupport.h"
 #include "tests/score/StaffTestSupport.h"
 
@@ -72,18 +73,21 @@ class MagicPracticeSceneTest : public tanvel::testing::PracticeSceneTest {
       bed_.harness.tap(at.x, at.y);
     }
   }
-  // The segment chosen and its start countdown run out.
+  // The segment chosen and its start countdown run out, not a frame later:
+  // a first note due at once is then struck on time.
   void startSegment(int index) {
     magic_->onParagraphSelected(index);
-    bed_.step(200);
+    for (int i = 0; i < 400 && hasChild(ChallengeCountDownLayer::kStartTag); ++i) bed_.step(1);
   }
   // Strikes every tip of the segment, each `lateBy` frames after it shows;
-  // the number of strikes.
+  // the number of strikes. The panel's Perfects are kept after each strike,
+  // since the end clears the panel.
   int playThrough(int lateBy = 0) {
     int struck = 0;
     while (untilANoteIsDue()) {
       bed_.step(lateBy);
       strikeEveryTip();
+      perfectsSoFar = magic_->getPanel()->perfect;
       ++struck;
     }
     return struck;
@@ -94,6 +98,7 @@ class MagicPracticeSceneTest : public tanvel::testing::PracticeSceneTest {
   }
 
   Scene* magic_ = nullptr;
+  int perfectsSoFar = 0;
 };
 
 TEST_F(MagicPracticeSceneTest, EverySongOpensOnTheSelectorAndLeavingTellsTheHostByWhereItCameFrom) {
@@ -192,7 +197,7 @@ TEST_F(MagicPracticeSceneTest, ASegmentStruckTipByTipEndsOnTheResultCardAndStore
 
     ASSERT_TRUE(untilANoteIsDue());
     const float clock = player()->getCurTime();
-    bed_.step(20);
+    bed_.step(c.lateBy);
     EXPECT_FLOAT_EQ(player()->getCurTime(), clock);  // the clock waits for the strike
     EXPECT_EQ(counted(), 0);
     strikeEveryTip();
@@ -202,6 +207,8 @@ TEST_F(MagicPracticeSceneTest, ASegmentStruckTipByTipEndsOnTheResultCardAndStore
     const int struck = 1 + playThrough(c.lateBy);
     EXPECT_GE(melody, 8);
     EXPECT_EQ(struck, melody);
+    // Every strike on time is a Perfect; every late one is not.
+    EXPECT_EQ(perfectsSoFar, c.lateBy == 0 ? melody : 0);
     TipsScorePractice* card = magic_->getPracticeResult();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(magic_->getChildByTag(Scene::kPracticeResultTag), card);
@@ -457,3 +464,21 @@ TEST_F(MagicPracticeSceneTest, TheScoreViewFromTheSelectorAndASecondPracticeFrom
 }
 
 }  // namespace
+
+TEST_F(MagicPracticeSceneTest, TheSelectorARunAndTheResultCardDrawWholeScreens) {
+  open();
+  bed_.step(5);
+  std::vector<std::string> problems = tanvel::testing::drawScreen("magic-practice-selector");
+  startSegment(0);
+  ASSERT_TRUE(untilANoteIsDue());
+  strikeEveryTip();
+  ASSERT_TRUE(untilANoteIsDue());
+  bed_.step(4);
+  for (const std::string& p : tanvel::testing::drawScreen("magic-practice")) problems.push_back(p);
+  strikeEveryTip();
+  playThrough();
+  ASSERT_NE(magic_->getPracticeResult(), nullptr);
+  bed_.step(30);
+  for (const std::string& p : tanvel::testing::drawScreen("magic-practice-result")) problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

@@ -26,6 +26,7 @@
 #include "music/MusicXMLParser.h"
 #include "music/XianPitch.h"
 #include "score/ExitDialog.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/practice/PracticeSceneSupport.h"
 #include "tests/score/StaffTestSupport.h"
 
@@ -240,3 +241,13 @@ TEST_F(MagicStaffSceneTest, LeavingOnceWithTheHostsNoticeAndASongWithoutNotesLea
 }
 
 }  // namespace
+
+TEST_F(MagicStaffSceneTest, TheScoreViewWithAChordStruckDrawsAWholeScreen) {
+  ReaderSong song({{50, 5, 0.0f, 0.5f}, {52, 6, 0.0f, 0.5f}, {54, 7, 0.01f, 0.5f}, {57, 8, 1.0f, 1.5f}});
+  ASSERT_NE(openMagic(), nullptr);
+  magic()->onPlayButton();
+  magic()->onNextNoteButton();
+  tick(10);
+  const std::vector<std::string> problems = tanvel::testing::drawScreen("magic-score-view");
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

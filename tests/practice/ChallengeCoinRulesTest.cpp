@@ -10,6 +10,8 @@ namespace {
 
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int64_t kLongMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kLongMin = std::numeric_limits<int64_t>::min();
 
 const char* nameOf(ChallengeStart start) {
   switch (start) {
@@ -48,6 +50,11 @@ TEST(ChallengeCoinRules, StartFollowsTicketsThenCoins) {
       {0, kIntMax, 100, 10, true, ChallengeStart::Refused, "a huge entry cost does not wrap to a start"},
       {0, kIntMax, int64_t{kIntMax} + 10, 10, true, ChallengeStart::Start, "the sum is taken in 64 bits"},
       {1, 0, 100, kIntMin, false, ChallengeStart::Start, "a negative props cost never blocks"},
+      {0, kIntMax, kLongMax, kLongMax, true, ChallengeStart::Refused, "the entry on top of the largest cost"},
+      {0, 1, kLongMin, 0, true, ChallengeStart::Refused, "the fewest coins against a cost"},
+      {1, 0, kLongMin, 1, false, ChallengeStart::Refused, "the fewest coins against one prop"},
+      {1, 0, kLongMax, kLongMin, false, ChallengeStart::Start, "the most coins and the lowest cost"},
+      {0, kIntMin, kLongMin, kLongMax, true, ChallengeStart::Refused, "far below, whatever the entry"},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(nameOf(decideChallengeStart(c.tickets, c.cost, c.coins, c.propsCost, c.fromDialog)),
@@ -76,9 +83,16 @@ TEST(ChallengeCoinRules, APropGoesOnWhenOwnedOrWhenItsPriceFitsTheCoinsLeft) {
       {0, 10, 0, 0, false, "coins already below the chosen props"},
       {0, 0, kIntMin, 0, true, "a hugely negative price compares without wrapping"},
       {kIntMin, kIntMax, kIntMax, 0, false, "coins minus chosen far below zero"},
+      {kLongMin, 1, kIntMin, 0, false, "below the 64-bit range is below every price"},
+      {kLongMax, -1, kIntMax, 0, true, "above the 64-bit range is above every price"},
+      {kLongMin, kLongMax, kIntMin, 0, false, "the two ends apart"},
   };
   for (const Case& c : cases) EXPECT_EQ(mayTurnOnProp(c.coins, c.propsCost, c.price, c.count), c.allowed) << c.why;
   EXPECT_EQ(coinsLeftAfterProps(kIntMin, kIntMax), int64_t{kIntMin} - kIntMax);
+  // Past the range the coins left are held at its end.
+  EXPECT_EQ(coinsLeftAfterProps(kLongMin, 1), kLongMin);
+  EXPECT_EQ(coinsLeftAfterProps(kLongMax, kLongMin), kLongMax);
+  EXPECT_EQ(coinsLeftAfterProps(kLongMax, kLongMax), 0);
 }
 
 }  // namespace

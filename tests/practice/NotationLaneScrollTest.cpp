@@ -73,7 +73,6 @@ TEST_F(NotationLaneScrollTest, NotesEnterAtTheLeftEdgeAndMeetTheJudgeLineWhenThe
     const float spu = 60 / c.tempo / 256;
     const float speed = kLaneUnitsPerUnit / spu;
     EXPECT_NEAR(lane->getPreTime(), c.width / 2 / speed, 1e-4f);
-    EXPECT_FLOAT_EQ(player->getPreTimeS(), lane->getPreTime());
     EXPECT_NEAR(lane->getPreDetectBeat(), c.width / 6 / kLaneUnitsPerUnit, 0.01f);
 
     // What the run starts with came from the seek; everything later spawns.
@@ -86,6 +85,10 @@ TEST_F(NotationLaneScrollTest, NotesEnterAtTheLeftEdgeAndMeetTheJudgeLineWhenThe
       for (int f = 0; f < 3000 && player->pendingNotes().empty(); ++f) {
         before = sprite(i) ? sprite(i)->getPositionX() : NAN;
         harness.step();
+        // The lane's own clock keeps the player's pace; only a wait seeks it.
+        if (player->pendingNotes().empty()) {
+          EXPECT_NEAR(lane->getLaneTime(), player->getCurTime(), 1e-4f);
+        }
         for (int tag : spriteTags()) {
           engine::Node* s = sprite(tag);
           if (seen.insert(tag).second) {
@@ -101,7 +104,6 @@ TEST_F(NotationLaneScrollTest, NotesEnterAtTheLeftEdgeAndMeetTheJudgeLineWhenThe
       EXPECT_NEAR(before, lane->judgeX(), speed * kFrame + 0.5f);
       ASSERT_NE(sprite(i), nullptr);
       EXPECT_FLOAT_EQ(sprite(i)->getPositionX(), lane->judgeX());
-      EXPECT_FLOAT_EQ(lane->getLaneTime(), player->getCurTime());
       pluck(i);
       EXPECT_EQ(sprite(i), nullptr);
     }

@@ -29,6 +29,7 @@
 #include "practice/TipsChallengeFail.h"
 #include "practice/TipsScoreChallenge.h"
 #include "tests/challenge/DialogTestSupport.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/practice/PracticeSceneSupport.h"
 
 namespace {
@@ -221,6 +222,13 @@ TEST_F(PracticeSceneChallengeTest, AScoreOfZeroShowsTheCardAtOnceAndAScoreBeyond
   EXPECT_TRUE(posts(challenge::kTagFinish).empty());
   ASSERT_NE(successCard(), nullptr);
   EXPECT_EQ(successCard()->getRank(), 0);
+
+  // More judgements than an int holds: the stars come from the true count.
+  lane()->perfectCount = std::numeric_limits<int>::max();
+  lane()->missCount = 1;
+  scene_->showChallengeSucPop(false, 0, 0);
+  ASSERT_NE(successCard(), nullptr);
+  EXPECT_EQ(successCard()->getStars(), 1);
 
   lane()->score = 5'000'000'000LL;
   scene_->onChallengePlayEnd();
@@ -423,6 +431,27 @@ TEST_F(PracticeSceneChallengeTest, TheTimePropSlowsPlayerAndLaneAndARestartReArm
   EXPECT_TRUE(player()->isPlaying());
 }
 
+TEST_F(PracticeSceneChallengeTest, ThePracticeAfterASlowedRunGoesAtTheNormalSpeed) {
+  openPage();
+  manager()->turnOnProp(static_cast<ChallengePropData*>(manager()->props->at(1)));
+  startRun();
+  ASSERT_FLOAT_EQ(player()->getRatioSpeed(), 0.75f);
+  scene_->onTipsPauseExit();
+  ASSERT_TRUE(scene_->getSongPage()->isVisible());
+
+  // Practice from the page, and after it a selector's second segment.
+  scene_->onSongDetailExercise();
+  for (int segment : {0, 1}) {
+    SCOPED_TRACE(segment);
+    scene_->onParagraphSelected(segment);
+    EXPECT_FLOAT_EQ(player()->getRatioSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(lane()->getRatioSpeed(), 1.0f);
+    bed_.step(200);
+    EXPECT_FLOAT_EQ(player()->getRatioSpeed(), 1.0f);
+    scene_->onTipsPauseExit();
+  }
+}
+
 TEST_F(PracticeSceneChallengeTest, TheComboBonusRaisesAWonRunsScoreAndTheLifeShieldHoldsOffTheEndTwice) {
   // The same run played well, without props and with the combo bonus.
   int64_t scores[2] = {0, 0};
@@ -506,6 +535,47 @@ TEST_F(PracticeSceneChallengeTest, ShareTextsFollowRankAndClimbAndAShareEarnsIts
   EXPECT_NE(dialogtest::labelWithText(dialog, "向好友炫耀1次（1/1）"), nullptr);
 }
 
+TEST_F(PracticeSceneChallengeTest, AShareRewardDuringARunWaitsForItsCardAndNeverTakesAPluck) {
+  openPage();
+  startRun();
+  HostCallbacks::onShareSuccess();
+  answer(posts(challenge::kTagReward).at(0), R"({"errorCode":0,"rewardTicket":2})");
+  EXPECT_EQ(child(Scene::kTaskRewardTag), nullptr);
+  EXPECT_TRUE(player()->isPlaying());
+
+  playWell();
+  EXPECT_EQ(lane()->missCount, 0);
+  EXPECT_EQ(child(Scene::kTaskRewardTag), nullptr);  // the card is not there yet
+  answer(posts(challenge::kTagFinish).at(0), kFinish);
+  ASSERT_NE(successCard(), nullptr);
+  auto* dialog = dynamic_cast<ChallengeTaskRewardPopLayer*>(child(Scene::kTaskRewardTag));
+  ASSERT_NE(dialog, nullptr);
+  // The run's own task and the share, in one dialog.
+  EXPECT_EQ(dialog->getTaskArr()->size(), 2);
+  EXPECT_NE(dialogtest::labelWithText(dialog, "完成1次挑战（1/1）"), nullptr);
+  EXPECT_NE(dialogtest::labelWithText(dialog, "向好友炫耀1次（1/1）"), nullptr);
+  EXPECT_NE(dialogtest::labelWithText(dialog, "曲目挑战券 +2"), nullptr);
+
+  // In a practice run it waits likewise, here for the selector.
+  dialog->removeFromParent();
+  successCard()->onTipsScoreChallengeConfirm(nullptr);
+  scene_->onSongDetailExercise();
+  scene_->onParagraphSelected(0);
+  bed_.step(220);
+  HostCallbacks::onShareSuccess();
+  answer(posts(challenge::kTagReward).back(), R"({"errorCode":0,"rewardTicket":1})");
+  EXPECT_EQ(child(Scene::kTaskRewardTag), nullptr);
+  scene_->onParagraphButton(nullptr);
+  scene_->onTipsPauseExit();
+  EXPECT_NE(child(Scene::kTaskRewardTag), nullptr);
+
+  // Off the lane it shows at once.
+  child(Scene::kTaskRewardTag)->removeFromParent();
+  HostCallbacks::onShareSuccess();
+  answer(posts(challenge::kTagReward).back(), R"({"errorCode":0,"rewardTicket":1})");
+  EXPECT_NE(child(Scene::kTaskRewardTag), nullptr);
+}
+
 TEST(ChallengeRunRulesTest, ProgressIsAWholePercentWithinTheSongAndZeroWithoutALength) {
   struct Case {
     float cur;
@@ -523,3 +593,18 @@ TEST(ChallengeRunRulesTest, ProgressIsAWholePercentWithinTheSongAndZeroWithoutAL
 }
 
 }  // namespace
+
+TEST_F(PracticeSceneChallengeTest, TheSongPageTheRunAndItsFailureCardDrawWholeScreens) {
+  openPage();
+  bed_.step(5);
+  std::vector<std::string> problems = tanvel::testing::drawScreen("challenge-song-page");
+  startRun();
+  bed_.step(60);
+  for (const std::string& p : tanvel::testing::drawScreen("challenge-run")) problems.push_back(p);
+  playNothing();
+  answer(posts(challenge::kTagFail).at(0), kFail);
+  ASSERT_NE(failureCard(), nullptr);
+  bed_.step(30);
+  for (const std::string& p : tanvel::testing::drawScreen("challenge-run-card")) problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

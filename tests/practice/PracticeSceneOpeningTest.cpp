@@ -157,7 +157,15 @@ TEST_F(PracticeSceneOpeningTest, ASongThatCannotBeHadToastsAndLeavesOnce) {
     const char* toast;
   };
   const std::string good = tanvel::testing::practiceSongText();
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
   const Case cases[] = {
+      {"an array", "[]", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"null", "null", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"a text", R"("x")", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"a number", "0", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"true", "true", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"a deep array", deep.c_str(), nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"no audio id", R"({"errorCode":0,"song":{"id":"42"}})", nullptr, 0, nullptr, "歌曲加载失败，请检查网络"},
       {"errorCode 3", R"({"errorCode":3,"song":{"id":"42"}})", nullptr, 0, nullptr, "请求失败，请检查网络"},
       {"no song", R"({"errorCode":0})", nullptr, 0, nullptr, "请求失败，请检查网络"},
       {"song of another kind", R"({"errorCode":0,"song":"42"})", nullptr, 0, nullptr, "请求失败，请检查网络"},
@@ -356,6 +364,18 @@ TEST_F(PracticeSceneOpeningTest, ALoggedInUserGetsTheSongRecordRefreshed) {
   answer(refreshes[0], R"({"errorCode":0,"song":{"favorite":1}})");
   EXPECT_EQ(scene->getSong()->favorite, 1);
   EXPECT_TRUE(toasts().empty());
+
+  // A favourite of another kind counts as missing: the song keeps its own.
+  for (const char* kind : {"null", "[1]", "true", "1.0", "{}", "4294967297"}) {
+    SCOPED_TRACE(kind);
+    scene->onUpdateSongInfo(nullptr);
+    answer(sent("startGetRequest", Scene::kTagSong).back(),
+           std::string(R"({"errorCode":0,"song":{"favorite":)") + kind + "}}");
+    EXPECT_EQ(scene->getSong()->favorite, 1);
+  }
+  scene->onUpdateSongInfo(nullptr);
+  answer(sent("startGetRequest", Scene::kTagSong).back(), R"({"errorCode":0,"song":{"favorite":"0"}})");
+  EXPECT_EQ(scene->getSong()->favorite, 0);
 
   // A failed refresh only says so; the scene stays.
   scene->onUpdateSongInfo(nullptr);

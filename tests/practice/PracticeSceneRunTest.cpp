@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "challenge/ChallengeManager.h"
 #include "score/TanvelStaffScene.h"
 #include "tests/music/ScoreBuilder.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/practice/PracticeSceneSupport.h"
 
 namespace {
@@ -158,6 +160,19 @@ TEST_F(PracticeSceneRunTest, ASegmentPlayedThroughKeepsLaneStringsAndPlayerToget
   }
 }
 
+TEST_F(PracticeSceneRunTest, CountsPastTheIntRangeStillRateTheRun) {
+  // More judgements than an int holds: the stars come from the true count.
+  openWithPath();
+  startSegment(0);
+  TanvelMoveNotationLayer* lane = scene_->getLane();
+  lane->perfectCount = std::numeric_limits<int>::max();
+  lane->missCount = 1;
+  lane->score = 0;
+  scene_->onPlayEnd(ModePlayPractice);
+  ASSERT_NE(scene_->getPracticeResult(), nullptr);
+  EXPECT_EQ(ChallengeManager::getInstance()->getPracticeStarWith("42", 0), 1);
+}
+
 TEST_F(PracticeSceneRunTest, APluckWithNothingDueShowsTheRedMarkAndCountsNothing) {
   openWithPath();
   scene_->onParagraphSelected(0);
@@ -231,3 +246,21 @@ TEST_F(PracticeSceneRunTest, TheVideoButtonOpensALinkOnlyWhenThereIsOneAndTheSco
 }
 
 }  // namespace
+
+TEST_F(PracticeSceneRunTest, TheSelectorTheLaneMidRunAndTheResultCardDrawWholeScreens) {
+  openWithPath();
+  bed_.step(5);
+  std::vector<std::string> problems = tanvel::testing::drawScreen("practice-selector");
+  startSegment(0);
+  for (int i = 0; i < 3; ++i) {
+    const int string = untilANoteIsDue();
+    ASSERT_GE(string, 0);
+    pluck(string);
+  }
+  bed_.step(20);
+  for (const std::string& p : tanvel::testing::drawScreen("practice-lane")) problems.push_back(p);
+  for (int string = untilANoteIsDue(); string >= 0; string = untilANoteIsDue()) pluck(string);
+  bed_.step(30);
+  for (const std::string& p : tanvel::testing::drawScreen("practice-result")) problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

@@ -13,6 +13,8 @@
 #include "challenge/ChallengeToolDescribePopUpLayer.h"
 #include "challenge/RankChallengeBook.h"
 #include "engine/base/RefArray.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/Label.h"
 #include "engine/render/MenuItem.h"
@@ -309,17 +311,20 @@ TEST_F(SongDetailLayerTest, TheCoinAmountSitsRightOfTheIconAndWaitsWhileThePageI
   const struct {
     int coins;
     std::string shown;
-    float x;
+    bool wide;  // wider than 64: its left edge follows the icon, else a fixed place
   } cases[] = {
-      {100, "100", iconArea + 32},                 // 42 wide: a fixed place
-      {1234567, "1234567", iconArea + 98 / 2.0f},  // wider than 64: its left edge follows the icon
-      {-5, "-5", iconArea + 32},
+      {100, "100", false},
+      {1234567, "1234567", true},
+      {-5, "-5", false},
   };
   for (const auto& c : cases) {
     setCoins(c.coins);
     page->handleLanBei();
     EXPECT_EQ(coins(page), c.shown);
-    EXPECT_EQ(page->getCoinLabel()->getPosition(), engine::Vec2(c.x, 30)) << c.coins;
+    const float width = page->getCoinLabel()->getContentSize().width;
+    EXPECT_EQ(width > 64, c.wide) << c.coins;
+    const float x = c.wide ? iconArea + width / 2 : iconArea + 32;
+    EXPECT_EQ(page->getCoinLabel()->getPosition(), engine::Vec2(x, 30)) << c.coins;
   }
   page->setVisible(false);
   setCoins(7);
@@ -468,6 +473,14 @@ TEST_F(SongDetailLayerTest, TheNoTicketDialogStartsOnlyWithTheEntryCostAndGoesFi
 }
 
 TEST_F(SongDetailLayerTest, FavouriteBackPracticeAndTheBackKey) {
+  // The opener's own key listener: neither half of a back key reaches it
+  // while the page shows.
+  int pressesBelow = 0;
+  int releasesBelow = 0;
+  auto* keys = engine::KeyListener::create();
+  keys->onKeyPressed = [&pressesBelow](engine::KeyCode, engine::Event*) { ++pressesBelow; };
+  keys->onKeyReleased = [&releasesBelow](engine::KeyCode, engine::Event*) { ++releasesBelow; };
+  engine::EventDispatcher::instance().addListener(keys, opener);
   SongDetailLayer* page = open(1);
   EXPECT_TRUE(page->getSubscribeOffButton()->isVisible());
   EXPECT_FALSE(page->getSubscribeOnButton()->isVisible());
@@ -491,6 +504,8 @@ TEST_F(SongDetailLayerTest, FavouriteBackPracticeAndTheBackKey) {
   harness.step(1);
   EXPECT_EQ(owner.calls, (std::vector<std::string>{"unsubscribe", "subscribe", "exercise", "back", "back"}));
   EXPECT_EQ(takeEvents(), (std::vector<std::string>{"ChallengeSubscribe:", "ChallengeExercise:"}));
+  EXPECT_EQ(pressesBelow, 0);
+  EXPECT_EQ(releasesBelow, 0);
 
   // Hidden, the page lets the key and touches pass.
   page->setVisible(false);
@@ -499,6 +514,8 @@ TEST_F(SongDetailLayerTest, FavouriteBackPracticeAndTheBackKey) {
   tapAt(engine::Vec2(360, 640));
   EXPECT_EQ(owner.calls.size(), 5u);
   EXPECT_GT(touchesBelow, 0);
+  EXPECT_EQ(pressesBelow, 1);
+  EXPECT_EQ(releasesBelow, 1);
 }
 
 TEST_F(SongDetailLayerTest, WithoutAnOwnerTheButtonsOnlyReport) {

@@ -17,6 +17,8 @@ class Owner final : public TipsPauseDeleagte {
   TipsPause* dialog = nullptr;
   bool shownAtCall = false;  // whether the dialog was still in the scene when told
 
+  bool removeInSlot = false;  // the owner takes the dialog away while it is told
+
   void onTipsPauseExit() override { record("exit"); }
   void onTipsPauseRestart() override { record("restart"); }
   void onTipsPauseResume() override { record("resume"); }
@@ -25,6 +27,7 @@ class Owner final : public TipsPauseDeleagte {
   void record(const char* slot) {
     calls.emplace_back(slot);
     shownAtCall = dialog && dialog->getParent();
+    if (removeInSlot && dialog) dialog->removeFromParentAndCleanup(true);
   }
 };
 
@@ -213,6 +216,17 @@ TEST_F(TipsPauseTest, TouchesStopAtTheDialogOnlyWhileItShows) {
   holder->setVisible(false);
   tapAt({20, 20});
   EXPECT_EQ(touchesBelow, 2);  // the claiming listener and the all-at-once one
+}
+
+TEST_F(TipsPauseTest, ADialogItsOwnerRemovesInTheSlotIsLeftWithNothingToRun) {
+  owner.removeInSlot = true;
+  TipsPause* dialog = open(TipsPauseTypePractice, &owner);
+  dialog->retain();
+  tap(dialog->getExitButton());
+  EXPECT_EQ(owner.calls, std::vector<std::string>{"exit"});
+  EXPECT_EQ(dialog->getNumberOfRunningActions(), 0);
+  EXPECT_EQ(dialog->getReferenceCount(), 1u) << "nothing else holds the dialog";
+  dialog->release();
 }
 
 TEST_F(TipsPauseTest, WithoutAnOwnerTheButtonsOnlyClose) {

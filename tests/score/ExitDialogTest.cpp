@@ -17,10 +17,14 @@ namespace {
 class Choices : public ExitDialogDelegate {
  public:
   void onCloseDialog() override { calls.push_back("close"); }
-  void onRestart() override { calls.push_back("restart"); }
+  void onRestart() override {
+    calls.push_back("restart");
+    if (removeOnRestart) removeOnRestart->removeFromParentAndCleanup(true);
+  }
   void onSegment(int) override { calls.push_back("segment"); }
   void onExitConfirm() override { calls.push_back("exit"); }
   std::vector<std::string> calls;
+  engine::Node* removeOnRestart = nullptr;  // the owner takes this dialog away while told
 };
 
 class ExitDialogTest : public dialogtest::DialogTest {
@@ -104,6 +108,17 @@ TEST_F(ExitDialogTest, RemovedByItsOwnerItReportsNothing) {
   tap(row(dialog, 1));
   harness.step(2, ExitDialog::kRemoveDelay);
   EXPECT_FALSE(shown());
+}
+
+TEST_F(ExitDialogTest, ADialogItsOwnerRemovesInTheSlotIsLeftWithNothingToRun) {
+  ExitDialog* dialog = open(true);
+  dialog->retain();
+  choices.removeOnRestart = dialog;
+  tap(row(dialog, 0));
+  EXPECT_EQ(choices.calls, std::vector<std::string>{"restart"});
+  EXPECT_EQ(dialog->getNumberOfRunningActions(), 0);
+  EXPECT_EQ(dialog->getReferenceCount(), 1u) << "nothing else holds the dialog";
+  dialog->release();
 }
 
 TEST_F(ExitDialogTest, ANarrowWindowShrinksTheFrameButNotTheRowHeight) {

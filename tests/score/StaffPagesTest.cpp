@@ -17,6 +17,7 @@
 #include "score/StaffPagesAnswer.h"
 #include "score/StaffViewLayer.h"
 #include "score/TanvelStaffScene.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/score/StaffTestSupport.h"
 
 namespace {
@@ -206,6 +207,9 @@ TEST_F(StaffPagesTest, AnswersOfTheWrongShapeFailThePaneAndOneThatIsNoObjectChan
       {R"({"errorCode":0,"pu":{"imgs":[1,null,{}]}})", StaffViewLayer::kFailedIcon, true},
       {R"({"errorCode":false,"pu":{"imgs":["http://pages.example/a.png"]}})", StaffViewLayer::kFailedIcon, false},
       {R"({"pu":{"imgs":["http://pages.example/a.png"]}})", StaffViewLayer::kFailedIcon, false},
+      // A number past the double range is the parse error it is: nothing is stored.
+      {R"({"errorCode":0,"x":9e308,"pu":{"imgs":["http://pages.example/a.png"]}})", StaffViewLayer::kFailedIcon,
+       false},
       {R"(["errorCode",0])", StaffViewLayer::kLoadingIcon, false},
       {R"("just text")", StaffViewLayer::kLoadingIcon, false},
   };
@@ -264,3 +268,13 @@ TEST(StaffPagesAnswerTest, OnlyTheIdsNumberReachesTheQuery) {
 }
 
 }  // namespace
+
+TEST_F(StaffPagesTest, TheScoreViewWithItsPagesDrawsAWholeScreen) {
+  openWithPages(pagesAnswer({kPageA, kPageB}));
+  serve(200, picture("valid.png"));
+  serve(200, picture("valid.jpg"));
+  ASSERT_TRUE(listShown());
+  tick(10);
+  const std::vector<std::string> problems = tanvel::testing::drawScreen("score-view");
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

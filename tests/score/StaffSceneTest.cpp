@@ -10,11 +10,14 @@
 #include "engine/render/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Files.h"
 #include "engine/services/KeyValueStore.h"
 #include "music/CategorySong.h"
+#include "music/MusicXMLParser.h"
 #include "practice/TanvelPlayPracticeScene.h"
 #include "score/TanvelStaffScene.h"
 #include "tests/challenge/DialogTestSupport.h"
+#include "tests/practice/PracticeSceneSupport.h"
 #include "tests/score/StaffTestSupport.h"
 
 namespace {
@@ -116,6 +119,45 @@ TEST_F(StaffScreenTest, TheGuideShowsOnceAndTheDemonstrationWaitsForIt) {
   open();
   EXPECT_EQ(guide(), nullptr);
   EXPECT_TRUE(staff()->isPlaying());
+}
+
+TEST_F(StaffScreenTest, TheSongWaitsWhileTheExitDialogShowsUnderTheGuideOrOverAPause) {
+  // The back key under the guide: closing the guide leaves the song still
+  // under the exit dialog; closing that starts it from the first note.
+  engine::KeyValueStore::instance().setBool(StaffTipsLayer::kShownKey, false);
+  open();
+  bed.harness.backKey();
+  tick(70);
+  ASSERT_NE(dialog(), nullptr);
+  bed.harness.tap(360, 640);
+  tick(40);
+  ASSERT_EQ(guide(), nullptr);
+  EXPECT_TRUE(takeVoices().empty());
+  EXPECT_FLOAT_EQ(staff()->getPlayTime(), 0);
+  const engine::Vec2 close = dialogtest::worldPoint(dialog()->getCloseButton());
+  bed.harness.tap(close.x, close.y);
+  tick(2);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(takeVoices(), std::vector<std::string>{"playSimple(5, 1, 1, false)"});
+  staff()->onExitConfirm();
+  tick();
+
+  // A song record that answers while the exit dialog shows over a pause
+  // leaves the song still until the dialog closes.
+  logIn(7);
+  open(makeSong("", "42", "0", 0));
+  staff()->onPlayButton();
+  bed.harness.backKey();
+  tick();
+  answer(sentTo("/song?").at(0), R"({"errorCode":0,"song":{"favorite":"0"}})");
+  takeVoices();
+  tick(40);
+  EXPECT_TRUE(takeVoices().empty());
+  EXPECT_FLOAT_EQ(staff()->getPlayTime(), 0);
+  const engine::Vec2 close2 = dialogtest::worldPoint(dialog()->getCloseButton());
+  bed.harness.tap(close2.x, close2.y);
+  tick(2);
+  EXPECT_EQ(takeVoices(), std::vector<std::string>{"playSimple(5, 1, 1, false)"});
 }
 
 TEST_F(StaffScreenTest, TheBackKeyStopsTheClockAndTheExitDialogDecidesWhatFollows) {
@@ -333,20 +375,32 @@ TEST_F(StaffScreenTest, AnswersArrivingAfterTheScoreViewLeftReachNobody) {
 }
 
 TEST_F(StaffScreenTest, BackFromPracticeTheScreenIsBuiltAgainAndTheDemonstrationRestarts) {
+  // A real song, cut into segments, so that the practice scene stays until
+  // the user leaves it (a song without segments would leave by itself).
+  stafftest::clearReader();
+  engine::Files::instance().writeStringToFile(tanvel::testing::practiceSongText(),
+                                              bed.harness.writablePath() + "tanvel_9001.xml");
+  MusicXMLParser* reader = MusicXMLParser::getInstance();
+  ASSERT_TRUE(reader->parseNotesFromMusicXML("tanvel_9001.xml", 1));
+  ASSERT_GT(reader->paragraphs.size(), 0u);
   open(makeSong("7", "42", "0"));
   EXPECT_EQ(sentTo("/song/pu").size(), 1u);
   staff()->getStaffView()->setName("built at the first entry");
-  tick(40);
-  EXPECT_GT(staff()->getNoteIndex(), 1);
+  tick();
+  const std::vector<std::string> firstGroup = takeVoices();
+  ASSERT_EQ(firstGroup.size(), 1u);
+  tick(70);  // past the second measure's note
+  EXPECT_GT(staff()->getNoteIndex(), 2);
 
   staff()->onStaffViewBtn(StaffViewLayer::kPracticeTag);
-  tick();
+  tick(5);
   auto* practice = dynamic_cast<TanvelPlayPracticeScene*>(
       engine::Director::instance().getRunningScene()->getChildren().at(0));
-  ASSERT_NE(practice, nullptr);
+  ASSERT_NE(practice, nullptr) << "the practice scene stays open on a song with segments";
   EXPECT_EQ(practice->getXmlPath(), "");
   EXPECT_EQ(practice->getFrom(), 3);
   EXPECT_EQ(bed.events().back(), "SongsExercise/");
+  EXPECT_EQ(stack(), 3);
   takeVoices();
 
   practice->onSongDetailBack();
@@ -360,7 +414,7 @@ TEST_F(StaffScreenTest, BackFromPracticeTheScreenIsBuiltAgainAndTheDemonstration
   EXPECT_EQ(guide(), nullptr);
   EXPECT_FLOAT_EQ(TanvelStaffScene::bridgeX(0), 253);  // the tables moved once only
   tick();
-  EXPECT_EQ(takeVoices(), std::vector<std::string>{"playSimple(5, 1, 1, false)"});
+  EXPECT_EQ(takeVoices(), firstGroup) << "the demonstration starts again from the first note";
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Writes the placeholder assets of the manifest into an asset folder:
 //   tanvel_placeholders <manifest> <asset folder>
 // Pictures are flat colours chosen from the name, with a one-pixel darker
-// border so the slices of a 9-slice sprite show; fonts are BMFont text files
-// with a page picture; particle definitions are XML property lists.
+// border so the slices of a 9-slice sprite show, and the file name written
+// across them in small outlined text of a colour of their folder, so a
+// screen drawn with placeholders shows what stands where; fonts are BMFont
+// text files with a page picture of their glyphs; particle definitions are
+// XML property lists.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <pango/pangocairo.h>
 #include <png.h>
 
 #include "tools/placeholders/Manifest.h"
@@ -47,7 +52,17 @@ Rgba colourForName(const std::string& name) {
           static_cast<uint8_t>(64 + ((hash >> 16) & 0x7F)), 255};
 }
 
+// Light enough to read over any fill, one per folder.
+Rgba textColourForFolder(const std::string& folder) {
+  const Rgba c = colourForName(folder + "/");
+  return {static_cast<uint8_t>(c.r + 64), static_cast<uint8_t>(c.g + 64), static_cast<uint8_t>(c.b + 64), 255};
+}
+
 Rgba darker(Rgba c) { return {static_cast<uint8_t>(c.r / 2), static_cast<uint8_t>(c.g / 2), static_cast<uint8_t>(c.b / 2), c.a}; }
+
+struct Rect4 {
+  int x, y, w, h;
+};
 
 struct Picture {
   int width = 0;
@@ -74,11 +89,109 @@ struct Picture {
   }
 };
 
+// Cairo's premultiplied pixels and the picture's straight RGBA, both ways.
+cairo_surface_t* toSurface(const Picture& picture) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+  auto* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* p = picture.rgba.data() + (static_cast<size_t>(y) * picture.width + x) * 4;
+      const uint32_t a = p[3];
+      row[x] = (a << 24) | (p[0] * a / 255 << 16) | (p[1] * a / 255 << 8) | (p[2] * a / 255);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+void fromSurface(cairo_surface_t* surface, Picture& picture) {
+  cairo_surface_flush(surface);
+  const auto* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t v = row[x];
+      const uint32_t a = v >> 24;
+      auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min(255u, c * 255 / a) : 0); };
+      picture.set((static_cast<size_t>(y) * picture.width + x) * 4,
+                  {straight((v >> 16) & 0xFF), straight((v >> 8) & 0xFF), straight(v & 0xFF), static_cast<uint8_t>(a)});
+    }
+  }
+}
+
+PangoLayout* textLayout(cairo_t* cr, const std::string& text, double size) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Sans");
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, text.c_str(), -1);
+  return layout;
+}
+
+// The name in small outlined text, shrunk to fit the width, centred.
+void writeName(cairo_t* cr, const std::string& name, int width, int height, Rgba colour) {
+  constexpr double kLargest = 14, kSmallest = 5;
+  double size = std::min(kLargest, std::max(kSmallest, height * 0.45));
+  PangoLayout* layout = textLayout(cr, name, size);
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  if (w > width - 4 && size > kSmallest) {
+    size = std::max(kSmallest, size * (width - 4) / w);
+    g_object_unref(layout);
+    layout = textLayout(cr, name, size);
+    pango_layout_get_pixel_size(layout, &w, &h);
+  }
+  cairo_move_to(cr, (width - w) / 2.0, (height - h) / 2.0);
+  pango_cairo_layout_path(cr, layout);
+  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+  cairo_set_line_width(cr, std::max(1.5, size / 5));
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke_preserve(cr);
+  cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
+  cairo_fill(cr);
+  g_object_unref(layout);
+}
+
 Picture placeholderPicture(const ManifestEntry& entry) {
   const Rgba fill = colourForName(entry.name);
   Picture picture(entry.width, entry.height, fill);
   picture.frame(0, 0, entry.width, entry.height, darker(fill));
+  cairo_surface_t* surface = toSurface(picture);
+  cairo_t* cr = cairo_create(surface);
+  cairo_rectangle(cr, 1, 1, entry.width - 2, entry.height - 2);
+  cairo_clip(cr);
+  writeName(cr, entry.name, entry.width, entry.height, textColourForFolder(entry.folder));
+  cairo_destroy(cr);
+  fromSurface(surface, picture);
+  cairo_surface_destroy(surface);
   return picture;
+}
+
+// Each glyph's own character, white (labels tint it), in its cell.
+void drawGlyphs(Picture& page, const std::vector<std::pair<int, Rect4>>& cells, double size) {
+  cairo_surface_t* surface = toSurface(page);
+  cairo_t* cr = cairo_create(surface);
+  for (const auto& [code, cell] : cells) {
+    const std::string text(1, static_cast<char>(code));
+    PangoLayout* layout = textLayout(cr, text, size);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    cairo_save(cr);
+    cairo_rectangle(cr, cell.x, cell.y, cell.w, cell.h);
+    cairo_clip(cr);
+    cairo_move_to(cr, cell.x + (cell.w - logical.width) / 2.0, cell.y + (cell.h - logical.height) / 2.0);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+  }
+  cairo_destroy(cr);
+  fromSurface(surface, page);
+  cairo_surface_destroy(surface);
 }
 
 bool writePng(const fs::path& path, const Picture& picture) {
@@ -182,6 +295,7 @@ bool writeFont(const fs::path& folder, const ManifestEntry& entry) {
   fnt << "chars count=" << (kLast - kFirst + 1) << "\n";
 
   Picture page(pageWidth, pageHeight, {0, 0, 0, 0});
+  std::vector<std::pair<int, Rect4>> cells;
   for (int code = kFirst; code <= kLast; ++code) {
     const int index = code - kFirst;
     const int x = (index % kColumns) * cell;
@@ -191,8 +305,9 @@ bool writeFont(const fs::path& folder, const ManifestEntry& entry) {
     const int height = code == ' ' ? 0 : base;
     fnt << "char id=" << code << " x=" << x << " y=" << y << " width=" << width << " height=" << height
         << " xoffset=0 yoffset=" << (lineHeight - base) / 2 << " xadvance=" << advance << " page=0 chnl=15\n";
-    if (width > 0) page.frame(x, y, width, height, {255, 255, 255, 255});
+    if (width > 0) cells.push_back({code, {x, y, width, height}});
   }
+  drawGlyphs(page, cells, base * 0.9);
   fnt << "kernings count=" << std::size(kKerningPairs) << "\n";
   for (const KerningPair& pair : kKerningPairs) {
     fnt << "kerning first=" << pair.first << " second=" << pair.second

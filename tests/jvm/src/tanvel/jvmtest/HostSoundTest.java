@@ -192,9 +192,11 @@ public final class HostSoundTest {
     static void repeat(String java, String jar, String lib, String assets, String props, String script) {
         check("the same script twice gives byte-identical recordings", () -> {
             Path dir = Files.createTempDirectory("tanvel-sound");
+            dir.toFile().deleteOnExit();
             byte[][] takes = new byte[2][];
             for (int run = 0; run < 2; run++) {
                 Path wav = dir.resolve("run" + run + ".wav");
+                wav.toFile().deleteOnExit();
                 Process host = new ProcessBuilder(java, "-cp", jar, "tanvel.host.Main", "--lib", lib,
                         "--assets", assets, "--props", props, "--script", script, "--seconds", "6", "--fast",
                         "--quiet", "--wav", wav.toString())
@@ -213,9 +215,12 @@ public final class HostSoundTest {
 
     static void demo(String lib, String assets, String props, String script, String seconds) {
         check("the demo's recording holds an onset for each time the log plays a string, and no other", () -> {
+            // At 60 Hz, as run.sh runs it: at full speed the frames that pass while a
+            // wait line holds the script would fill the recording with silence.
             Path wav = Files.createTempFile("tanvel-demo", ".wav");
+            wav.toFile().deleteOnExit();
             Main.main(new String[] {"--lib", lib, "--assets", assets, "--props", props, "--script", script,
-                    "--seconds", seconds, "--quiet", "--wav", wav.toString()});
+                    "--seconds", seconds, "--wav", wav.toString()});
             DesktopHost host = DesktopHost.get();
             // Strings played in the same frame start together: one onset.
             Pattern played = Pattern.compile("playSimple\\((-?\\d+), ([^,]+), .*\\) -> (\\d+)");
@@ -255,7 +260,6 @@ public final class HostSoundTest {
                 heard++;
             }
             expect(heard >= 5, "only " + heard + " plucks alone");
-            Files.delete(wav);
         });
     }
 
