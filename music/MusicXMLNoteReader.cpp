@@ -34,6 +34,17 @@ constexpr const char* kPhaseStart = "start";
 constexpr const char* kPhaseMiddle = "middle";
 constexpr const char* kPhaseStop = "stop";
 
+// A name or text of the document against one the reader looks for, inline:
+// this runs for every child of every note. Stops at the first difference,
+// so it never reads past the end of a shorter text.
+template <size_t N>
+bool same(const char* text, const char (&wanted)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (text[i] != wanted[i]) return false;
+  }
+  return true;
+}
+
 // A skill text against one of the reader's own: the length first, as most
 // notes have no skill.
 template <size_t N>
@@ -129,6 +140,20 @@ bool readTempoAttribute(const XMLElement* sound, double& value) {
   return sound->QueryDoubleAttribute("tempo", &value) == tinyxml2::XML_SUCCESS;
 }
 
+// The first child of each name, in one pass over the children.
+template <size_t N>
+void firstChildrenNamed(const XMLElement* parent, const char* const (&names)[N], const XMLElement* (&found)[N]) {
+  for (const XMLElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Name();
+    for (size_t i = 0; i < N; ++i) {
+      if (!found[i] && std::strcmp(name, names[i]) == 0) {
+        found[i] = child;
+        break;
+      }
+    }
+  }
+}
+
 const XMLElement* firstChildOf(const XMLElement* element, const char* name) {
   return element ? element->FirstChildElement(name) : nullptr;
 }
@@ -166,11 +191,11 @@ void MusicXMLNoteReader::readPart(XMLElement* part) {
     for (XMLElement* child = measure->FirstChildElement(); child; child = child->NextSiblingElement()) {
       const char* name = child->Name();
       ChildKind kind = ChildKind::Other;
-      if (name[0] == 'n' && std::strcmp(name, "note") == 0) {
+      if (same(name, "note")) {
         kind = ChildKind::Note;
-      } else if (name[0] == 'd' && std::strcmp(name, "direction") == 0) {
+      } else if (same(name, "direction")) {
         kind = ChildKind::Direction;
-      } else if (!attributes && name[0] == 'a' && std::strcmp(name, "attributes") == 0) {
+      } else if (!attributes && same(name, "attributes")) {
         attributes = child;
       }
       // Everything else, backup and forward included, is passed over: each
@@ -210,21 +235,26 @@ SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, XMLElement* 
 }
 
 void MusicXMLNoteReader::readAttributes(XMLElement* attributes, SongMeasure* record) {
+  enum { kDivisions, kKey, kTime };
+  const XMLElement* parts[3] = {};
+  firstChildrenNamed(attributes, {"divisions", "key", "time"}, parts);
   int divisions = 0;
-  if (readInt(attributes->FirstChildElement("divisions"), divisions)) {
+  if (readInt(parts[kDivisions], divisions)) {
     divisions_ = divisions < 1 ? kDivisionsPerQuarter : divisions;
   }
 
   // A key counts only whole: a mode, and fifths the tables have a row for.
-  if (const XMLElement* key = attributes->FirstChildElement("key")) {
-    const XMLElement* modeElement = key->FirstChildElement("mode");
-    const XMLElement* fifthsElement = key->FirstChildElement("fifths");
+  if (const XMLElement* key = parts[kKey]) {
+    enum { kMode, kFifths };
+    const XMLElement* keyParts[2] = {};
+    firstChildrenNamed(key, {"mode", "fifths"}, keyParts);
+    const XMLElement* modeElement = keyParts[kMode];
     int fifths = 0;
-    if (modeElement && fifthsElement && modeElement->GetText() && readInt(fifthsElement, fifths)) {
+    if (modeElement && keyParts[kFifths] && modeElement->GetText() && readInt(keyParts[kFifths], fifths)) {
       if (fifths < kFifthsMin || fifths > kFifthsMax) {
         engine::log("MusicXMLParser: key fifths %d outside -7..7 ignored", fifths);
       } else {
-        mode_ = std::strcmp(modeElement->GetText(), "major") == 0 ? ModeTypeMajor : ModeTypeOther;
+        mode_ = same(modeElement->GetText(), "major") ? ModeTypeMajor : ModeTypeOther;
         fifths_ = fifths;
         record->mode = mode_;
         record->fifths = static_cast<int8_t>(fifths_);
@@ -232,10 +262,13 @@ void MusicXMLNoteReader::readAttributes(XMLElement* attributes, SongMeasure* rec
     }
   }
 
-  if (const XMLElement* time = attributes->FirstChildElement("time")) {
+  if (const XMLElement* time = parts[kTime]) {
+    enum { kBeats, kBeatType };
+    const XMLElement* timeParts[2] = {};
+    firstChildrenNamed(time, {"beats", "beat-type"}, timeParts);
     int beats = 0;
     int beatType = 0;
-    if (readInt(time->FirstChildElement("beats"), beats) && readInt(time->FirstChildElement("beat-type"), beatType)) {
+    if (readInt(timeParts[kBeats], beats) && readInt(timeParts[kBeatType], beatType)) {
       record->beats = static_cast<uint8_t>(std::clamp(beats, 0, 255));
       record->beatType = static_cast<uint8_t>(std::clamp(beatType, 0, 255));
     }
@@ -295,9 +328,9 @@ MusicXMLNoteReader::Pitch MusicXMLNoteReader::readPitch(XMLElement* pitch) {
   for (const XMLElement* child = pitch->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Name();
     switch (name[0]) {
-      case 's': if (!stepElement && std::strcmp(name, "step") == 0) stepElement = child; break;
-      case 'o': if (!octaveElement && std::strcmp(name, "octave") == 0) octaveElement = child; break;
-      case 'a': if (!alterElement && std::strcmp(name, "alter") == 0) alterElement = child; break;
+      case 's': if (!stepElement && same(name, "step")) stepElement = child; break;
+      case 'o': if (!octaveElement && same(name, "octave")) octaveElement = child; break;
+      case 'a': if (!alterElement && same(name, "alter")) alterElement = child; break;
       default: break;
     }
   }
@@ -333,13 +366,13 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
   for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Name();
     switch (name[0]) {
-      case 'v': if (!voice && std::strcmp(name, "voice") == 0) voice = child; break;
-      case 's': if (!staffElement && std::strcmp(name, "staff") == 0) staffElement = child; break;
-      case 'd': if (!durationElement && std::strcmp(name, "duration") == 0) durationElement = child; break;
-      case 'n': if (!notations && std::strcmp(name, "notations") == 0) notations = child; break;
-      case 'p': if (!pitchElement && std::strcmp(name, "pitch") == 0) pitchElement = child; break;
-      case 'c': chord = chord || std::strcmp(name, "chord") == 0; break;
-      case 'g': grace = grace || std::strcmp(name, "grace") == 0; break;
+      case 'v': if (!voice && same(name, "voice")) voice = child; break;
+      case 's': if (!staffElement && same(name, "staff")) staffElement = child; break;
+      case 'd': if (!durationElement && same(name, "duration")) durationElement = child; break;
+      case 'n': if (!notations && same(name, "notations")) notations = child; break;
+      case 'p': if (!pitchElement && same(name, "pitch")) pitchElement = child; break;
+      case 'c': chord = chord || same(name, "chord"); break;
+      case 'g': grace = grace || same(name, "grace"); break;
       default: break;
     }
   }
@@ -389,17 +422,17 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
   if (!grace && notations) {
     for (const XMLElement* mark = notations->FirstChildElement(); mark; mark = mark->NextSiblingElement()) {
       const char* name = mark->Name();
-      if (std::strcmp(name, "tied") == 0) {
+      if (same(name, "tied")) {
         if (const tinyxml2::XMLAttribute* type = mark->FirstAttribute()) {
-          if (std::strcmp(type->Value(), "stop") == 0) n->tieStop = true;
-          if (std::strcmp(type->Value(), "start") == 0) n->tieStart = true;
+          if (same(type->Value(), "stop")) n->tieStop = true;
+          if (same(type->Value(), "start")) n->tieStart = true;
         }
-      } else if (std::strcmp(name, "arpeggiate") == 0) {
+      } else if (same(name, "arpeggiate")) {
         n->isArpeggiate = true;
-      } else if (std::strcmp(name, "glissando") == 0 || std::strcmp(name, "slur") == 0) {
+      } else if (same(name, "glissando") || same(name, "slur")) {
         const char* type = mark->Attribute("type");
         if (!type) continue;
-        const bool stop = std::strcmp(type, "stop") == 0;
+        const bool stop = same(type, "stop");
         if (name[0] == 'g') {
           n->glissando = true;
           n->glissandoStop = n->glissandoStop || stop;
