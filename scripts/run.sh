@@ -5,7 +5,8 @@
 #   BUILD_DIR  build folder (default: build)
 #   any argument goes to the desktop host, e.g. --seconds 10, --script file,
 #   --event "30 touch began 1:540:960", --props file, --quiet, --snapshots
-#   dir, --window; a --props or --script given here replaces the default one
+#   dir, --window, --wav file, --audio; a --props, --script or --wav given
+#   here replaces the default one
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,11 +18,14 @@ cmake --build "$BUILD_DIR" -j"$(nproc)"
 # (and its settings) go only when the arguments name no other. Pictures of
 # the screens go into the build folder, one folder per script
 # (build/snapshots/demo/, build/snapshots/demo-magic/), unless --snapshots
-# names another.
+# names another. The run's sound goes to build/run.wav, or for a script
+# demo-NAME.script or NAME.script to build/run-NAME.wav, unless --wav names
+# another file.
 props=(--props host/desktop.properties)
 script=(--script host/demo.script)
 scriptName=demo
 snapshotsGiven=false
+wavGiven=false
 # A window run lasts until its window closes, unless --seconds says otherwise.
 seconds=(--seconds 40)
 args=("$@")
@@ -33,6 +37,7 @@ for ((i = 0; i < ${#args[@]}; i++)); do
       if ((i + 1 < ${#args[@]})); then scriptName="$(basename "${args[i + 1]}" .script)"; fi
       ;;
     --snapshots) snapshotsGiven=true ;;
+    --wav) wavGiven=true ;;
     --window) seconds=() ;;
   esac
 done
@@ -41,8 +46,14 @@ if [ "$snapshotsGiven" = false ]; then
   rm -rf "$BUILD_DIR/snapshots/$scriptName"
   snapshots=(--snapshots "$BUILD_DIR/snapshots/$scriptName")
 fi
+wav=()
+if [ "$wavGiven" = false ]; then
+  recording="${scriptName#demo}"
+  recording="${recording#-}"
+  wav=(--wav "$BUILD_DIR/run${recording:+-$recording}.wav")
+fi
 exec java -cp "$BUILD_DIR/host/tanvel-host.jar" tanvel.host.Main \
   --lib "$BUILD_DIR/app/libtanvel.so" \
   --assets "$BUILD_DIR/assets" \
-  "${props[@]}" "${script[@]}" "${snapshots[@]}" \
+  "${props[@]}" "${script[@]}" "${snapshots[@]}" "${wav[@]}" \
   "${seconds[@]}" "$@"

@@ -81,6 +81,7 @@ public final class DesktopHost {
     private long nextRequestId = 1;
     private int nextSoundId = 1;
     private ServiceClient service;
+    private SoundMixer sound;
 
     private static final class Pending {
         final long dueFrame;
@@ -324,28 +325,38 @@ public final class DesktopHost {
 
     // ---- voices ----
 
+    /** The voices sound through this mixer (none: they are only logged). */
+    public void setSound(SoundMixer mixer) { sound = mixer; }
+    public SoundMixer sound() { return sound; }
+
     public int playSimple(int sampleIndex, float pitch, float volume, boolean tremolo) {
         maybeThrow("playSimple");
         int id = nextSoundId++;
         liveSounds.put(id, false);
         record("playSimple", id, true, sampleIndex, pitch, volume, tremolo);
+        if (sound != null) sound.play(id, sampleIndex, pitch, volume);
         return id;
     }
 
     /** Commands for unknown or finished voices are logged and ignored. */
     public void soundCommand(String name, int soundId, float value) {
         command(name, soundId, value);
+        if (sound == null) return;
+        if (name.equals("setSoundPitch")) sound.setPitch(soundId, value);
+        else if (name.equals("setSoundVolume")) sound.setVolume(soundId, value);
     }
 
     public void stopSound(int soundId) {
         command("stopSound", soundId);
         liveSounds.remove(soundId);
+        if (sound != null) sound.stop(soundId);
     }
 
     /** Nothing resumes a paused voice: the library never asks. */
     public void pauseSoundAll() {
         command("pauseSoundAll");
         liveSounds.replaceAll((id, paused) -> true);
+        if (sound != null) sound.pauseAll();
     }
 
     public int liveSoundCount() { return liveSounds.size(); }

@@ -8,6 +8,7 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Locale;
 import java.util.Properties;
 
 /**
@@ -19,8 +20,11 @@ import java.util.Properties;
  * java -cp tanvel-host.jar tanvel.host.Main --lib build/app/libtanvel.so
  *      [--props file] [--script file] [--event "frame command ..."]...
  *      [--seconds 3] [--frame 1080x1920] [--assets dir] [--writable dir] [--fast] [--quiet]
- *      [--snapshots dir] [--window]
+ *      [--snapshots dir] [--window] [--wav file] [--audio]
  * </pre>
+ *
+ * The strings sound through a mixer stepped with the frames: --wav records the
+ * whole run, --audio plays it on the sound device.
  *
  * Script lines (also the --event form): "frame command args", with commands
  * touch began|moved|ended|cancelled id:x:y..., back, key code down|up,
@@ -58,6 +62,8 @@ public final class Main {
         List<ScriptRunner> scripts = new ArrayList<>();
         Path snapshotDir = null;
         boolean window = false;
+        Path wav = null;
+        boolean audio = false;
 
         for (int i = 0; i < args.length; i++) {
             String arg = args[i];
@@ -81,6 +87,8 @@ public final class Main {
                 case "--quiet": quiet = true; break;
                 case "--snapshots": snapshotDir = Paths.get(value); i++; break;
                 case "--window": window = true; break;
+                case "--wav": wav = Paths.get(value); i++; break;
+                case "--audio": audio = true; break;
                 default:
                     System.err.println("desktop host: unknown argument " + arg);
                     System.exit(2);
@@ -120,6 +128,8 @@ public final class Main {
             shown = HostWindow.open(host, width, height);
             if (!secondsGiven) seconds = Double.POSITIVE_INFINITY;
         }
+        SoundMixer sound = wav != null || audio ? openSound(wav, audio) : null;
+        host.setSound(sound);
 
         System.load(Paths.get(lib).toAbsolutePath().toString());
         System.out.println("desktop host: loaded " + lib + ", frame " + width + "x" + height
@@ -147,6 +157,7 @@ public final class Main {
             if (shown != null) shown.applyInput();
             host.deliverDue();
             EngineNative.step(FRAME_SECONDS);
+            if (sound != null) sound.renderFrame();
             log.flush();
             List<String> output = printed.take();
             for (ScriptRunner script : scripts) {
@@ -168,11 +179,37 @@ public final class Main {
         log.flush();
         if (shown != null) shown.close();
         if (catalogue != null) catalogue.close();
+        if (sound != null) {
+            sound.close();
+            if (sound.recording() != null) {
+                System.out.printf(Locale.ROOT, "desktop host: wrote %s: %.1f s of sound, %d voices%n",
+                        sound.recording(), sound.samples() / (double) SoundMixer.RATE, sound.voicesPlayed());
+            }
+        }
         System.out.println("desktop host: " + host.frame() + " frames, " + host.calls().size() + " host calls");
         if (failure != null) {
             System.err.println("desktop host: the run failed: " + failure);
             System.exit(3);
         }
+    }
+
+    /** The mixer with its outputs; a recording or a device that fails leaves the run going on without it. */
+    static SoundMixer openSound(Path wav, boolean audio) {
+        SoundMixer sound = new SoundMixer();
+        if (wav != null) {
+            try {
+                sound.recordTo(wav);
+                System.out.println("desktop host: recording the sound to " + wav);
+            } catch (IOException e) {
+                System.out.println("desktop host: cannot record the sound to " + wav + ": " + e);
+            }
+        }
+        if (audio) {
+            String problem = sound.playLive();
+            if (problem == null) System.out.println("desktop host: playing the sound live");
+            else System.out.println("desktop host: no sound device (" + problem + "); the run goes on without sound");
+        }
+        return sound;
     }
 
     /** Where "snapshot" lines write (--snapshots), or null. */

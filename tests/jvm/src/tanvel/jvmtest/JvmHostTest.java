@@ -14,6 +14,9 @@ import java.util.Collections;
 import java.util.List;
 import java.util.Properties;
 
+import static tanvel.jvmtest.Checks.check;
+import static tanvel.jvmtest.Checks.expectEqual;
+
 /**
  * The library in a real JVM with the Java host: every host method resolves
  * with its exact signature and is reached through the bridge, every callback
@@ -41,30 +44,6 @@ public final class JvmHostTest {
     static final List<String> REDUCED_AWAY = Arrays.asList(
             "showToast(Ljava/lang/String;)V", "getUserId()I", "isSkillOn()Z",
             "startGetRequest(JLjava/lang/String;Ljava/lang/String;)J", "playSimple(IFFZ)I");
-
-    private static int passed;
-    private static int failed;
-
-    interface Check {
-        void run() throws Exception;
-    }
-
-    static void check(String name, Check body) {
-        try {
-            body.run();
-            passed++;
-            System.out.println("ok     " + name);
-        } catch (Throwable t) {
-            failed++;
-            System.out.println("FAILED " + name + ": " + t);
-        }
-    }
-
-    static void expectEqual(Object expected, Object actual, String what) {
-        if (!expected.equals(actual)) {
-            throw new AssertionError(what + "\n  expected: " + expected + "\n  actual:   " + actual);
-        }
-    }
 
     static String hex(byte[] bytes) {
         StringBuilder out = new StringBuilder("x");
@@ -131,8 +110,7 @@ public final class JvmHostTest {
         } else {
             reduced(host);
         }
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        Checks.finish();
     }
 
     static void full(DesktopHost host) {
