@@ -6,7 +6,9 @@
 // (TANVEL_SERVICE_BASE_ADDRESS, TANVEL_SERVICE_WEB_ADDRESS,
 // TANVEL_APP_DOWNLOAD_PAGE_ADDRESS), checked at configure time to be absolute
 // http(s) addresses without a trailing "/". The defaults point at the loopback
-// address, so an unconfigured build reaches nothing outside the machine.
+// address, so an unconfigured build reaches nothing outside the machine. A host
+// may name the base address of its run instead (deployment setting
+// "service.base"), as the desktop host does for the catalogue it serves.
 class ServiceSettings {
  public:
   // Every service URL and every attachment or picture URL starts with it;

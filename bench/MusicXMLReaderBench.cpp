@@ -1,8 +1,12 @@
 // The whole MusicXML reader against TinyXML-2's parse of the same file
-// alone, on a large generated score: 2,400 measures on two staves with
-// chords, ties and grace notes. Counters report the reader's time over the
-// bare parse and its peak memory beyond the parsed document over the file
-// size. All three keep freed heap pages in the process while they run, so
+// alone, on a large generated score (2,400 measures on two staves with
+// chords, ties and grace notes) and on the scores under bench/scores (a
+// small one of pitches, key changes and directions, a small guzheng one of
+// techniques, a large piano one on two staves). Counters report the reader's
+// time over the bare parse, over a generic walk of the parsed document, the
+// opening of a song (the check, then the read) over the bare parse, the
+// allocations of each, and the reader's peak memory beyond the parsed
+// document over the file size. All three keep freed heap pages in the process while they run, so
 // the bare parse (which frees its whole document every time) pays no more
 // page faults than the reader (which holds its model between reads): the
 // pair compares as a pair.
@@ -12,10 +16,13 @@
 #include <stdlib.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "engine/base/Log.h"
@@ -198,5 +205,160 @@ void BM_MusicXMLReaderOverParse(benchmark::State& state) {
   state.counters["model_over_file"] = static_cast<double>(model) / file;
 }
 BENCHMARK(BM_MusicXMLReaderOverParse)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+namespace {
+
+// The committed scores, copied next to the generated one in the writable
+// folder: the reader reads plain names from there only.
+struct ScoreFile {
+  std::string name;
+  size_t size = 0;
+};
+
+ScoreFile committedScore(const char* name) {
+  const Score& s = score();  // makes the writable folder first
+  const std::string source = std::string(TANVEL_BENCH_SCORES) + "/" + name;
+  std::ifstream in(source, std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (xml.empty()) std::fprintf(stderr, "MusicXMLReaderBench: %s missing or empty\n", source.c_str());
+  const std::string copy = s.path.substr(0, s.path.rfind('/') + 1) + name;
+  std::ofstream(copy, std::ios::binary) << xml;
+  return {name, xml.size()};
+}
+
+ScoreFile scoreFile(const std::string& name) {
+  if (name == kFileName) return {kFileName, score().size};
+  return committedScore(name.c_str());
+}
+
+std::string writablePath(const std::string& name) { return engine::Files::instance().getWritablePath() + name; }
+
+// What any reader of the document must pay at least: every element asked
+// for its name and its text.
+size_t walkGeneric(const tinyxml2::XMLElement* element) {
+  size_t seen = 0;
+  for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    seen += static_cast<unsigned char>(child->Name()[0]);
+    if (const char* text = child->GetText()) seen += static_cast<unsigned char>(text[0]);
+    seen += walkGeneric(child);
+  }
+  return seen;
+}
+
+size_t parseAndWalk(const std::string& path) {
+  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+  if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return 0;
+  return walkGeneric(document.RootElement());
+}
+
+bool openSong(MusicXMLParser* parser, const std::string& name) {
+  return parser->isXMLAvailable(name) && parser->parseNotesFromMusicXML(name, 0);
+}
+
+// Times each step of a round in turn, so every step sees the same machine
+// state, and gives a ratio as the median of the rounds' own ratios: a round
+// disturbed by another process does not move it. A step's allocations are
+// counted in its first round. What a step needs beforehand is prepared
+// untimed before each run.
+class Rounds {
+ public:
+  template <typename Step>
+  void time(size_t index, Step&& step) {
+    time(index, [] {}, step);
+  }
+  template <typename Prepare, typename Step>
+  void time(size_t index, Prepare&& prepare, Step&& step) {
+    using Clock = std::chrono::steady_clock;
+    if (seconds_.size() <= index) {
+      seconds_.resize(index + 1);
+      allocations_.resize(index + 1, 0);
+      prepare();
+      const size_t before = AllocationCounter::allocations();
+      step();
+      allocations_[index] = static_cast<double>(AllocationCounter::allocations() - before);
+    }
+    prepare();
+    const auto start = Clock::now();
+    step();
+    seconds_[index].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  double ratio(size_t over, size_t under) const {
+    std::vector<double> ratios;
+    const size_t rounds = std::min(seconds_[over].size(), seconds_[under].size());
+    for (size_t r = 0; r < rounds; ++r) ratios.push_back(seconds_[over][r] / seconds_[under][r]);
+    if (ratios.empty()) return 0;
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<long>(ratios.size() / 2), ratios.end());
+    return ratios[ratios.size() / 2];
+  }
+  double allocations(size_t index) const { return allocations_[index]; }
+
+ private:
+  std::vector<std::vector<double>> seconds_;
+  std::vector<double> allocations_;
+};
+
+// Opening a song as the homes do: the check, then the read.
+void BM_SongOpenOverParse(benchmark::State& state, const std::string& name) {
+  const ScoreFile file = scoreFile(name);
+  const std::string path = writablePath(file.name);
+  const HeapKept kept;
+  MusicXMLParser* parser = MusicXMLParser::getInstance();
+  enum { kParse, kOpen, kCheck };
+  Rounds rounds;
+  bool opened = true;
+  // A check keeps its document for the read after it; a read of a file
+  // that is not there drops it, so that every check parses.
+  const auto dropChecked = [parser] { parser->parseNotesFromMusicXML("no_such_file.xml", 0); };
+  for (auto _ : state) {
+    rounds.time(kParse, [&] { benchmark::DoNotOptimize(parseBare(path)); });
+    rounds.time(kOpen, dropChecked, [&] { opened = openSong(parser, file.name) && opened; });
+    rounds.time(kCheck, dropChecked, [&] { benchmark::DoNotOptimize(parser->isXMLAvailable(file.name)); });
+  }
+  dropChecked();
+  if (!opened) state.SkipWithError("the score did not open");
+  state.counters["open_over_parse"] = rounds.ratio(kOpen, kParse);
+  state.counters["check_over_parse"] = rounds.ratio(kCheck, kParse);
+  state.counters["allocs_parse"] = rounds.allocations(kParse);
+  state.counters["allocs_open"] = rounds.allocations(kOpen);
+  state.counters["file_KB"] = static_cast<double>(file.size) / 1e3;
+  state.counters["notes"] = static_cast<double>(parser->notes.size());
+}
+
+// The reader alone (no check before it) against a generic walk of the same
+// file's parsed document, both including the parse.
+void BM_ReaderOverGenericWalk(benchmark::State& state, const std::string& name) {
+  const ScoreFile file = scoreFile(name);
+  const std::string path = writablePath(file.name);
+  const HeapKept kept;
+  MusicXMLParser* parser = MusicXMLParser::getInstance();
+  enum { kParse, kWalk, kRead };
+  Rounds rounds;
+  bool read = true;
+  for (auto _ : state) {
+    rounds.time(kParse, [&] { benchmark::DoNotOptimize(parseBare(path)); });
+    rounds.time(kWalk, [&] { benchmark::DoNotOptimize(parseAndWalk(path)); });
+    rounds.time(kRead, [&] { read = parser->parseNotesFromMusicXML(file.name, 0) && read; });
+  }
+  if (!read) state.SkipWithError("the score was not read");
+  state.counters["reader_over_walk"] = rounds.ratio(kRead, kWalk);
+  state.counters["walk_over_parse"] = rounds.ratio(kWalk, kParse);
+  state.counters["reader_over_parse"] = rounds.ratio(kRead, kParse);
+  state.counters["allocs_parse"] = rounds.allocations(kParse);
+  state.counters["allocs_walk"] = rounds.allocations(kWalk);
+  state.counters["allocs_read"] = rounds.allocations(kRead);
+  state.counters["file_KB"] = static_cast<double>(file.size) / 1e3;
+  state.counters["notes"] = static_cast<double>(parser->notes.size());
+}
+
+#define TANVEL_SCORE_BENCHMARKS(label, file)                                                         \
+  BENCHMARK_CAPTURE(BM_SongOpenOverParse, label, std::string(file))->Unit(benchmark::kMicrosecond);     \
+  BENCHMARK_CAPTURE(BM_ReaderOverGenericWalk, label, std::string(file))->Unit(benchmark::kMicrosecond)
+
+TANVEL_SCORE_BENCHMARKS(pitches_keys, "pitches_keys.xml");
+TANVEL_SCORE_BENCHMARKS(techniques, "techniques.xml");
+TANVEL_SCORE_BENCHMARKS(piano_pieces, "piano_pieces.xml");
+TANVEL_SCORE_BENCHMARKS(generated, kFileName);
 
 }  // namespace

@@ -204,13 +204,19 @@ float MagicStavePlayer::progress() const {
   return clampedProgress(curTime_ - segmentStart_, segmentEnd_ - segmentStart_);
 }
 
+bool MagicStavePlayer::stillHeardBy(const MagicStavePlayerDelegate* listener) {
+  if (delegate_ == listener) return true;
+  playing_ = false;
+  return false;
+}
+
 void MagicStavePlayer::rewind() {
   playing_ = false;
   curTime_ = segmentStart_;
   ++epoch_;
-  if (delegate_) {
-    delegate_->onPracticePause(segmentStart_);
-    delegate_->onProgressUpdate(0);
+  if (MagicStavePlayerDelegate* const listener = delegate_) {
+    listener->onPracticePause(segmentStart_);
+    if (stillHeardBy(listener)) listener->onProgressUpdate(0);
   }
   curNoteIndex_ = 0;
   pending::emptyTakingHintsBack(notesToEnding_, delegate_);
@@ -230,9 +236,12 @@ void MagicStavePlayer::onTimer(float dt) {
   if (!notesToEnding_.empty()) return;
 
   curTime_ += dt;
-  if (delegate_) {
-    delegate_->onTimeUpdate(dt);
-    delegate_->onProgressUpdate(progress());
+  MagicStavePlayerDelegate* const listener = delegate_;
+  if (listener) {
+    listener->onTimeUpdate(dt);
+    if (!stillHeardBy(listener)) return;
+    listener->onProgressUpdate(progress());
+    if (!stillHeardBy(listener)) return;
   }
 
   const long count = notesSong_.size();
@@ -254,6 +263,8 @@ void MagicStavePlayer::onTimer(float dt) {
       continue;
     }
     takeDueNote(n);
+    // A note that played by itself may have ended the listener's scene.
+    if (listener && !stillHeardBy(listener)) return;
     break;
   }
 
@@ -321,20 +332,22 @@ void MagicStavePlayer::notesToPlay(const std::vector<SongBook*>& group) {
   if (!delegate_) return;
 
   const unsigned epoch = epoch_;
-  delegate_->onProgressUpdate(progress());
-  delegate_->onPracticePause(curTime_);
-  if (epoch != epoch_ || !delegate_) return;
+  MagicStavePlayerDelegate* const listener = delegate_;
+  listener->onProgressUpdate(progress());
+  if (!stillHeardBy(listener) || epoch != epoch_) return;
+  listener->onPracticePause(curTime_);
+  if (!stillHeardBy(listener) || epoch != epoch_) return;
   if (isRunTechnique(group.front()->skill)) {
     for (SongBook* note : group) glissGroup_.pushBack(note);
-    delegate_->hintOnGliss(glissGroup_);
+    listener->hintOnGliss(glissGroup_);
     pending::empty(glissGroup_);
     return;
   }
   const bool chord = group.size() > 1;
   // By index: a stray call back into the player must not walk past the end.
   for (size_t i = 0; i < group.size(); ++i) {
-    if (epoch != epoch_ || !delegate_) return;
-    delegate_->hintOn(group[i], chord);
+    if (!stillHeardBy(listener) || epoch != epoch_) return;
+    listener->hintOn(group[i], chord);
   }
 }
 
@@ -351,10 +364,12 @@ float MagicStavePlayer::onKeyDown(SongBook* note) {
   const TapType type = magicJudgement(error, *note);
   float result = 0;
   const unsigned epoch = epoch_;
-  if (delegate_) {
-    delegate_->hintOff(note);
-    delegate_->onNoteResult(note, note->xian, type);
+  if (MagicStavePlayerDelegate* const listener = delegate_) {
+    listener->hintOff(note);
+    if (!stillHeardBy(listener)) return 0;
+    listener->onNoteResult(note, note->xian, type);
     result = note->durationTime;
+    if (!stillHeardBy(listener)) return result;
   }
   // The scene may have rewound the player from its report.
   if (epoch != epoch_) return result;
@@ -366,6 +381,9 @@ float MagicStavePlayer::onKeyDown(SongBook* note) {
   // One tap releases a whole run: the rest of it plays by itself.
   if (run) pending::empty(notesToEnding_);
   playing_ = true;
-  if (delegate_) delegate_->onPracticePlay(curTime_);
+  if (MagicStavePlayerDelegate* const listener = delegate_) {
+    listener->onPracticePlay(curTime_);
+    stillHeardBy(listener);
+  }
   return result;
 }

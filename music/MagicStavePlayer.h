@@ -110,6 +110,10 @@ class MagicStavePlayer : public engine::Node {
   // Step 5 of the tick: what the due melody note at curNoteIndex becomes.
   void takeDueNote(SongBook* n);
   void playByItself(SongBook* n);
+  // A report may end the scene that hears it, and with it the delegate: true
+  // while listener is still the delegate. When it has gone the player stops
+  // where it stands and reports nothing more of the step.
+  bool stillHeardBy(const MagicStavePlayerDelegate* listener);
 
   MagicStavePlayerDelegate* delegate_ = nullptr;
   ModeHand modeHand_ = ModeHandMelody;

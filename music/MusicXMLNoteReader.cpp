@@ -26,20 +26,36 @@ constexpr int kTempoMax = 32767;  // the 16-bit tempo field
 // A free run takes 7.5 strings per quarter note: tempo × seconds × 0.125.
 constexpr float kFreeRunStringsPerBeatMinute = 0.125f;
 
-constexpr const char* kSkillSlash = "SKILL_SLASH";
-constexpr const char* kSkillGlissando = "SKILL_GLISSANDO";
-constexpr const char* kFlowerMeans = "Flower means";
-constexpr const char* kFlowerFront = "Flower front";
+constexpr char kSkillSlash[] = "SKILL_SLASH";
+constexpr char kSkillGlissando[] = "SKILL_GLISSANDO";
+constexpr char kFlowerMeans[] = "Flower means";
+constexpr char kFlowerFront[] = "Flower front";
 constexpr const char* kPhaseStart = "start";
 constexpr const char* kPhaseMiddle = "middle";
 constexpr const char* kPhaseStop = "stop";
+
+// A name or text of the document against one the reader looks for, inline:
+// this runs for every child of every note. Stops at the first difference,
+// so it never reads past the end of a shorter text.
+template <size_t N>
+bool same(const char* text, const char (&wanted)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (text[i] != wanted[i]) return false;
+  }
+  return true;
+}
+
+// A skill text against one of the reader's own: the length first, as most
+// notes have no skill.
+template <size_t N>
+bool isSkill(const std::string& skill, const char (&text)[N]) {
+  return skill.size() == N - 1 && std::memcmp(skill.data(), text, N - 1) == 0;
+}
 
 struct ReleaseRef {
   void operator()(engine::Ref* ref) const { ref->release(); }
 };
 using NotePtr = std::unique_ptr<SongBook, ReleaseRef>;
-
-bool named(const XMLElement* element, const char* name) { return std::strcmp(element->Name(), name) == 0; }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -65,6 +81,20 @@ bool skipUnreadable(const XMLElement* element, const char* text) {
   return false;
 }
 
+// The plain number a score's text almost always is: 1 to 9 digits and
+// nothing else. Its value is the one the general readers give.
+bool plainDigits(const char* text, int& value) {
+  int digits = 0;
+  int number = 0;
+  for (; text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    if (digits == 9) return false;
+    number = number * 10 + (text[digits] - '0');
+  }
+  if (digits == 0 || text[digits] != '\0') return false;
+  value = number;
+  return true;
+}
+
 // The leading integer of an element's text. False when the element is
 // absent or its text does not start with a number: such an element is
 // skipped, as if it were not there.
@@ -72,6 +102,7 @@ bool readInt(const XMLElement* element, int& value) {
   if (!element) return false;
   const char* text = element->GetText();
   if (!text) return skipUnreadable(element, text);
+  if (plainDigits(text, value)) return true;
   const char* digits = numberStart(text);
   if (*digits < '0' || *digits > '9') return skipUnreadable(element, text);
   value = engine::leadingInt(text);
@@ -83,12 +114,44 @@ bool readDouble(const XMLElement* element, double& value) {
   if (!element) return false;
   const char* text = element->GetText();
   if (!text) return skipUnreadable(element, text);
+  int plain = 0;
+  if (plainDigits(text, plain)) {
+    value = plain;
+    return true;
+  }
   const char* digits = numberStart(text);
   const bool digitFirst = *digits >= '0' && *digits <= '9';
   const bool pointFirst = digits[0] == '.' && digits[1] >= '0' && digits[1] <= '9';
   if (!digitFirst && !pointFirst) return skipUnreadable(element, text);
   value = engine::leadingDouble(text);
   return std::isfinite(value) || skipUnreadable(element, text);
+}
+
+// The sound's tempo attribute as TinyXML-2 reads a number; its plain
+// integers are read without a scan.
+bool readTempoAttribute(const XMLElement* sound, double& value) {
+  const char* text = sound->Attribute("tempo");
+  if (!text) return false;
+  int plain = 0;
+  if (plainDigits(text, plain)) {
+    value = plain;
+    return true;
+  }
+  return sound->QueryDoubleAttribute("tempo", &value) == tinyxml2::XML_SUCCESS;
+}
+
+// The first child of each name, in one pass over the children.
+template <size_t N>
+void firstChildrenNamed(const XMLElement* parent, const char* const (&names)[N], const XMLElement* (&found)[N]) {
+  for (const XMLElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Name();
+    for (size_t i = 0; i < N; ++i) {
+      if (!found[i] && std::strcmp(name, names[i]) == 0) {
+        found[i] = child;
+        break;
+      }
+    }
+  }
 }
 
 const XMLElement* firstChildOf(const XMLElement* element, const char* name) {
@@ -121,22 +184,38 @@ void MusicXMLNoteReader::readPart(XMLElement* part) {
   // A part that opens with a pickup numbered 0 counts its records from 0.
   const int firstNumber = engine::leadingInt(first->Attribute("number") ? first->Attribute("number") : "") == 0 ? 0 : 1;
   for (XMLElement* measure = first; measure; measure = measure->NextSiblingElement("measure")) {
-    measure_ = measureRecord(measure, firstNumber);
-    readTempo(measure, measure_);
-    pendingSkill_.clear();
+    // One pass over the measure's children finds what the measure record
+    // and its tempo need before any note is read.
+    children_.clear();
+    XMLElement* attributes = nullptr;
     for (XMLElement* child = measure->FirstChildElement(); child; child = child->NextSiblingElement()) {
-      if (named(child, "note")) {
-        readNote(child);
-      } else if (named(child, "direction")) {
-        readDirection(child);
+      const char* name = child->Name();
+      ChildKind kind = ChildKind::Other;
+      if (same(name, "note")) {
+        kind = ChildKind::Note;
+      } else if (same(name, "direction")) {
+        kind = ChildKind::Direction;
+      } else if (!attributes && same(name, "attributes")) {
+        attributes = child;
       }
       // Everything else, backup and forward included, is passed over: each
       // staff group keeps its own running time.
+      if (kind != ChildKind::Other) children_.push_back({child, kind});
+    }
+    measure_ = measureRecord(measure, attributes, firstNumber);
+    readTempo(measure_);
+    pendingSkill_.clear();
+    for (const Child& child : children_) {
+      if (child.kind == ChildKind::Note) {
+        readNote(child.element);
+      } else {
+        readDirection(child.element);
+      }
     }
   }
 }
 
-SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, int firstNumber) {
+SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, XMLElement* attributes, int firstNumber) {
   const char* numberText = measure->Attribute("number");
   const long long index = static_cast<long long>(engine::leadingInt(numberText ? numberText : "")) - firstNumber;
   engine::RefVector<SongMeasure>& measures = parser_.measures;
@@ -150,27 +229,32 @@ SongMeasure* MusicXMLNoteReader::measureRecord(XMLElement* measure, int firstNum
   record->fifths = static_cast<int8_t>(fifths_);
   measures.pushBack(record);
   record->release();
-  if (XMLElement* attributes = measure->FirstChildElement("attributes")) readAttributes(attributes, record);
+  if (attributes) readAttributes(attributes, record);
   record->divisions = kDivisionsPerQuarter;
   return record;
 }
 
 void MusicXMLNoteReader::readAttributes(XMLElement* attributes, SongMeasure* record) {
+  enum { kDivisions, kKey, kTime };
+  const XMLElement* parts[3] = {};
+  firstChildrenNamed(attributes, {"divisions", "key", "time"}, parts);
   int divisions = 0;
-  if (readInt(attributes->FirstChildElement("divisions"), divisions)) {
+  if (readInt(parts[kDivisions], divisions)) {
     divisions_ = divisions < 1 ? kDivisionsPerQuarter : divisions;
   }
 
   // A key counts only whole: a mode, and fifths the tables have a row for.
-  if (const XMLElement* key = attributes->FirstChildElement("key")) {
-    const XMLElement* modeElement = key->FirstChildElement("mode");
-    const XMLElement* fifthsElement = key->FirstChildElement("fifths");
+  if (const XMLElement* key = parts[kKey]) {
+    enum { kMode, kFifths };
+    const XMLElement* keyParts[2] = {};
+    firstChildrenNamed(key, {"mode", "fifths"}, keyParts);
+    const XMLElement* modeElement = keyParts[kMode];
     int fifths = 0;
-    if (modeElement && fifthsElement && modeElement->GetText() && readInt(fifthsElement, fifths)) {
+    if (modeElement && keyParts[kFifths] && modeElement->GetText() && readInt(keyParts[kFifths], fifths)) {
       if (fifths < kFifthsMin || fifths > kFifthsMax) {
         engine::log("MusicXMLParser: key fifths %d outside -7..7 ignored", fifths);
       } else {
-        mode_ = std::strcmp(modeElement->GetText(), "major") == 0 ? ModeTypeMajor : ModeTypeOther;
+        mode_ = same(modeElement->GetText(), "major") ? ModeTypeMajor : ModeTypeOther;
         fifths_ = fifths;
         record->mode = mode_;
         record->fifths = static_cast<int8_t>(fifths_);
@@ -178,23 +262,27 @@ void MusicXMLNoteReader::readAttributes(XMLElement* attributes, SongMeasure* rec
     }
   }
 
-  if (const XMLElement* time = attributes->FirstChildElement("time")) {
+  if (const XMLElement* time = parts[kTime]) {
+    enum { kBeats, kBeatType };
+    const XMLElement* timeParts[2] = {};
+    firstChildrenNamed(time, {"beats", "beat-type"}, timeParts);
     int beats = 0;
     int beatType = 0;
-    if (readInt(time->FirstChildElement("beats"), beats) && readInt(time->FirstChildElement("beat-type"), beatType)) {
+    if (readInt(timeParts[kBeats], beats) && readInt(timeParts[kBeatType], beatType)) {
       record->beats = static_cast<uint8_t>(std::clamp(beats, 0, 255));
       record->beatType = static_cast<uint8_t>(std::clamp(beatType, 0, 255));
     }
   }
 }
 
-void MusicXMLNoteReader::readTempo(XMLElement* measure, SongMeasure* record) {
-  for (XMLElement* direction = measure->FirstChildElement("direction"); direction;
-       direction = direction->NextSiblingElement("direction")) {
+void MusicXMLNoteReader::readTempo(SongMeasure* record) {
+  for (const Child& child : children_) {
+    if (child.kind != ChildKind::Direction) continue;
+    const XMLElement* direction = child.element;
     int tempo = 0;
     double soundTempo = 0;
     const XMLElement* sound = direction->FirstChildElement("sound");
-    if (sound && sound->QueryDoubleAttribute("tempo", &soundTempo) == tinyxml2::XML_SUCCESS) {
+    if (sound && readTempoAttribute(sound, soundTempo)) {
       const double rounded = soundTempo + 0.5;
       if (rounded >= 1 && rounded < kTempoMax + 1) {
         tempo = static_cast<int>(rounded);
@@ -233,20 +321,32 @@ void MusicXMLNoteReader::readDirection(XMLElement* direction) {
 }
 
 MusicXMLNoteReader::Pitch MusicXMLNoteReader::readPitch(XMLElement* pitch) {
+  // One pass over the children, the first of each name counting.
+  const XMLElement* stepElement = nullptr;
+  const XMLElement* octaveElement = nullptr;
+  const XMLElement* alterElement = nullptr;
+  for (const XMLElement* child = pitch->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Name();
+    switch (name[0]) {
+      case 's': if (!stepElement && same(name, "step")) stepElement = child; break;
+      case 'o': if (!octaveElement && same(name, "octave")) octaveElement = child; break;
+      case 'a': if (!alterElement && same(name, "alter")) alterElement = child; break;
+      default: break;
+    }
+  }
   Pitch result;
   size_t stepLength = 0;
   size_t octaveLength = 0;
-  const char* step = trimmedText(pitch->FirstChildElement("step"), stepLength);
-  const char* octave = trimmedText(pitch->FirstChildElement("octave"), octaveLength);
+  const char* step = trimmedText(stepElement, stepLength);
+  const char* octave = trimmedText(octaveElement, octaveLength);
   if (!step || stepLength != 1 || step[0] < 'A' || step[0] > 'G' || !octave || octaveLength != 1 || octave[0] < '0' ||
       octave[0] > '9') {
     return result;
   }
   int alter = 0;
-  readInt(pitch->FirstChildElement("alter"), alter);
-  const char key[] = {step[0], '/', octave[0], '\0'};
+  readInt(alterElement, alter);
   // Kept to 8 bits as the field is; wide arithmetic so a huge alter cannot overflow.
-  result.note = static_cast<uint8_t>(static_cast<long long>(parser_.noteFromKey(key)) + alter);
+  result.note = static_cast<uint8_t>(static_cast<long long>(parser_.pitchOfStep(step[0], octave[0] - '0')) + alter);
   result.valid = true;
   return result;
 }
@@ -266,13 +366,13 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
   for (XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Name();
     switch (name[0]) {
-      case 'v': if (!voice && std::strcmp(name, "voice") == 0) voice = child; break;
-      case 's': if (!staffElement && std::strcmp(name, "staff") == 0) staffElement = child; break;
-      case 'd': if (!durationElement && std::strcmp(name, "duration") == 0) durationElement = child; break;
-      case 'n': if (!notations && std::strcmp(name, "notations") == 0) notations = child; break;
-      case 'p': if (!pitchElement && std::strcmp(name, "pitch") == 0) pitchElement = child; break;
-      case 'c': chord = chord || std::strcmp(name, "chord") == 0; break;
-      case 'g': grace = grace || std::strcmp(name, "grace") == 0; break;
+      case 'v': if (!voice && same(name, "voice")) voice = child; break;
+      case 's': if (!staffElement && same(name, "staff")) staffElement = child; break;
+      case 'd': if (!durationElement && same(name, "duration")) durationElement = child; break;
+      case 'n': if (!notations && same(name, "notations")) notations = child; break;
+      case 'p': if (!pitchElement && same(name, "pitch")) pitchElement = child; break;
+      case 'c': chord = chord || same(name, "chord"); break;
+      case 'g': grace = grace || same(name, "grace"); break;
       default: break;
     }
   }
@@ -317,22 +417,22 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
     pendingSkill_ = kSkillSlash;
   }
 
-  NotePtr note(new SongBook());
+  NotePtr note(new SongBook);
   SongBook* n = note.get();
   if (!grace && notations) {
     for (const XMLElement* mark = notations->FirstChildElement(); mark; mark = mark->NextSiblingElement()) {
       const char* name = mark->Name();
-      if (std::strcmp(name, "tied") == 0) {
+      if (same(name, "tied")) {
         if (const tinyxml2::XMLAttribute* type = mark->FirstAttribute()) {
-          if (std::strcmp(type->Value(), "stop") == 0) n->tieStop = true;
-          if (std::strcmp(type->Value(), "start") == 0) n->tieStart = true;
+          if (same(type->Value(), "stop")) n->tieStop = true;
+          if (same(type->Value(), "start")) n->tieStart = true;
         }
-      } else if (std::strcmp(name, "arpeggiate") == 0) {
+      } else if (same(name, "arpeggiate")) {
         n->isArpeggiate = true;
-      } else if (std::strcmp(name, "glissando") == 0 || std::strcmp(name, "slur") == 0) {
+      } else if (same(name, "glissando") || same(name, "slur")) {
         const char* type = mark->Attribute("type");
         if (!type) continue;
-        const bool stop = std::strcmp(type, "stop") == 0;
+        const bool stop = same(type, "stop");
         if (name[0] == 'g') {
           n->glissando = true;
           n->glissandoStop = n->glissandoStop || stop;
@@ -399,9 +499,9 @@ void MusicXMLNoteReader::readNote(XMLElement* element) {
   }
 
   if (!expandRunBetweenNotes(list, n)) {
-    if (n->skill == kFlowerMeans) {
+    if (isSkill(n->skill, kFlowerMeans)) {
       expandFlowerMeans(list, n, element);
-    } else if (n->skill == kFlowerFront) {
+    } else if (isSkill(n->skill, kFlowerFront)) {
       expandFlowerFront(list, n);
     } else {
       append(list, n);
@@ -591,7 +691,7 @@ void MusicXMLNoteReader::generate(NoteList& list, const SongBook& source, int xi
                                   const char* skill, FingerType finger, const char* phase) {
   // The guzheng has no string above 20: such a step is passed over.
   if (xian < 0 || xian > kXianMax) return;
-  NotePtr generated(new SongBook());
+  NotePtr generated(new SongBook);
   SongBook* g = generated.get();
   g->measure = measure_;
   g->voiceTrack = source.voiceTrack;
@@ -613,7 +713,7 @@ void MusicXMLNoteReader::generate(NoteList& list, const SongBook& source, int xi
 
 void MusicXMLNoteReader::append(NoteList& list, SongBook* note) {
   list.notes->pushBack(note);
-  const bool slash = note->skill == kSkillSlash;
+  const bool slash = isSkill(note->skill, kSkillSlash);
   list.graceTail = slash ? list.graceTail + 1 : 0;
   if (!slash) {
     settleGraceRun(list);
@@ -634,7 +734,7 @@ void MusicXMLNoteReader::removeLast(NoteList& list) {
   // Only a marked note is removed, and marks never sit on a grace note, so
   // the tail before it is recounted only as far as it reaches.
   list.graceTail = 0;
-  for (long i = notes.size() - 1; i >= 0 && notes.raw()[static_cast<size_t>(i)]->skill == kSkillSlash; --i) {
+  for (long i = notes.size() - 1; i >= 0 && isSkill(notes.raw()[static_cast<size_t>(i)]->skill, kSkillSlash); --i) {
     ++list.graceTail;
   }
 }

@@ -50,9 +50,16 @@ class MusicXMLNoteReader {
   };
 
   void readPart(tinyxml2::XMLElement* part);
-  SongMeasure* measureRecord(tinyxml2::XMLElement* measure, int firstNumber);
+  // The children of a measure the reader reads, in order.
+  enum class ChildKind { Note, Direction, Other };
+  struct Child {
+    tinyxml2::XMLElement* element;
+    ChildKind kind;
+  };
+
+  SongMeasure* measureRecord(tinyxml2::XMLElement* measure, tinyxml2::XMLElement* attributes, int firstNumber);
   void readAttributes(tinyxml2::XMLElement* attributes, SongMeasure* record);
-  void readTempo(tinyxml2::XMLElement* measure, SongMeasure* record);
+  void readTempo(SongMeasure* record);
   void readDirection(tinyxml2::XMLElement* direction);
   void readNote(tinyxml2::XMLElement* element);
   Pitch readPitch(tinyxml2::XMLElement* pitch);
@@ -86,4 +93,5 @@ class MusicXMLNoteReader {
   // Running times of staff 1 and of every other staff of the current part.
   float running_[2] = {0, 0};
   std::string pendingSkill_;
+  std::vector<Child> children_;  // of the measure being read
 };

@@ -1,8 +1,12 @@
 #include "music/MusicXMLParser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/PlainName.h"
 #include "engine/base/Log.h"
@@ -21,7 +25,46 @@ struct AccidentalText {
 // The whole text between the step letter and "/" must match; anything else adds 0.
 constexpr AccidentalText kAccidentalTexts[] = {{"bb", -2}, {"##", 2}, {"b", -1}, {"B", -1}, {"#", 1}};
 
+// The whole of a regular file, read the way TinyXML-2 reads it. False when
+// it cannot be read so: the caller then leaves the file to TinyXML-2, whose
+// error it reports.
+bool readRegularFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  if (whole) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    // A file that shrank or grew while read is left to TinyXML-2.
+    char more = 0;
+    whole = done == bytes.size() && ::read(fd, &more, 1) == 0;
+  }
+  ::close(fd);
+  if (!whole) bytes.clear();
+  return whole;
+}
+
+std::unique_ptr<tinyxml2::XMLDocument> newDocument() {
+  return std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
+}
+
 }  // namespace
+
+struct MusicXMLParser::CheckedFile {
+  std::string path;
+  std::string bytes;
+  std::unique_ptr<tinyxml2::XMLDocument> document;
+};
+
+MusicXMLParser::MusicXMLParser() = default;
+MusicXMLParser::~MusicXMLParser() = default;
 
 MusicXMLParser* MusicXMLParser::getInstance() {
   // Never destroyed: scenes may still read the song while the process ends.
@@ -29,37 +72,59 @@ MusicXMLParser* MusicXMLParser::getInstance() {
   return instance;
 }
 
-bool MusicXMLParser::loadDocument(const std::string& fileName, bool needsParts, tinyxml2::XMLDocument& document) {
+bool MusicXMLParser::loadDocument(const std::string& fileName, bool needsParts,
+                                  std::unique_ptr<tinyxml2::XMLDocument>& document, std::string* bytes) {
+  // Whatever this load finds, the checked document has served.
+  std::unique_ptr<CheckedFile> checked = std::move(checked_);
   if (!isPlainFileName(fileName)) {
     engine::log("MusicXMLParser: \"%s\" is not a plain file name; not read", fileName.c_str());
     return false;
   }
   engine::Files& files = engine::Files::instance();
   const std::string path = files.getWritablePath() + fileName;
-  const tinyxml2::XMLError status = document.LoadFile(path.c_str());
-  const tinyxml2::XMLElement* root = status == tinyxml2::XML_SUCCESS ? document.RootElement() : nullptr;
+  // The bytes are read here only to be kept or compared; otherwise
+  // TinyXML-2 reads the file itself.
+  std::string read;
+  const bool readWhole = (bytes || (checked && checked->path == path)) && readRegularFile(path, read);
+  if (readWhole && checked && checked->path == path && checked->bytes == read) {
+    document = std::move(checked->document);
+  } else {
+    checked.reset();
+    document = newDocument();
+    if (readWhole) {
+      document->Parse(read.data(), read.size());
+    } else {
+      document->LoadFile(path.c_str());
+    }
+  }
+  if (bytes) *bytes = std::move(read);
+  const tinyxml2::XMLError status = document->ErrorID();
+  const tinyxml2::XMLElement* root = status == tinyxml2::XML_SUCCESS ? document->RootElement() : nullptr;
   bool usable = status == tinyxml2::XML_SUCCESS;
   if (needsParts) usable = root && root->FirstChildElement("part");
   if (usable) return true;
   engine::log("MusicXMLParser: %s is not a readable score (%s); removed", fileName.c_str(),
-              status == tinyxml2::XML_SUCCESS ? "no part" : document.ErrorStr());
+              status == tinyxml2::XML_SUCCESS ? "no part" : document->ErrorStr());
   files.removeFile(path);
   return false;
 }
 
 bool MusicXMLParser::isXMLAvailable(const std::string& fileName) {
-  tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-  return loadDocument(fileName, false, document);
+  auto checked = std::make_unique<CheckedFile>();
+  if (!loadDocument(fileName, false, checked->document, &checked->bytes)) return false;
+  checked->path = engine::Files::instance().getWritablePath() + fileName;
+  if (!checked->bytes.empty()) checked_ = std::move(checked);
+  return true;
 }
 
 bool MusicXMLParser::parseNotesFromMusicXML(const std::string& fileName, int) {
   {
     // The document dies at the end of this block, before the passes below,
     // so it never stands beside their working copies.
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!loadDocument(fileName, true, document)) return false;
+    std::unique_ptr<tinyxml2::XMLDocument> document;
+    if (!loadDocument(fileName, true, document, nullptr)) return false;
     clearModel();
-    MusicXMLNoteReader(*this).readScore(document.RootElement());
+    MusicXMLNoteReader(*this).readScore(document->RootElement());
   }
 
   mergeNotes();
@@ -130,7 +195,7 @@ int MusicXMLParser::noteFromKey(const std::string& key) {
     engine::log("MusicXMLParser::noteFromKey: \"%s\" is no key", key.c_str());
     return 0;
   }
-  int pitch = kStepBase[key[0] - 'A'] + 12 * (key[slash + 1] - '0');
+  int pitch = pitchOfStep(key[0], key[slash + 1] - '0');
   const std::string accidental = key.substr(1, slash - 1);
   for (const AccidentalText& a : kAccidentalTexts) {
     if (accidental == a.text) {
@@ -140,3 +205,5 @@ int MusicXMLParser::noteFromKey(const std::string& key) {
   }
   return pitch;
 }
+
+int MusicXMLParser::pitchOfStep(char step, int octave) { return kStepBase[step - 'A'] + 12 * octave; }

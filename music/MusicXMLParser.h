@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,14 +25,17 @@ class MusicXMLParser {
   static constexpr int kWholeSong = 2147483647;
 
   static MusicXMLParser* getInstance();
-  virtual ~MusicXMLParser() = default;
+  virtual ~MusicXMLParser();
 
   // Whether the file loads as XML; an unreadable file is deleted. Reads
-  // nothing into the model.
+  // nothing into the model, but keeps the parsed document for the read that
+  // follows a check.
   virtual bool isXMLAvailable(const std::string& fileName);
   // Reads the file into the model; true when it holds at least one note. A
   // file that cannot be read is deleted and the previous song stays; a
-  // readable file without notes leaves the model empty. versionCode is unused.
+  // readable file without notes leaves the model empty. The document the
+  // check kept is used when the file still holds the same bytes; any read
+  // drops it. versionCode is unused.
   virtual bool parseNotesFromMusicXML(const std::string& fileName, int versionCode);
   // Cuts the segments of about eight measures each, plus the whole song.
   virtual void paragraphWith(int measureCount);
@@ -48,6 +51,8 @@ class MusicXMLParser {
   virtual void allotNoteFinger(bool flag);
   // Pitch of "C/4"-style keys: step letter, optional accidental, "/", octave.
   virtual int noteFromKey(const std::string& key);
+  // Pitch of a step letter A to G in an octave 0 to 9, as noteFromKey gives it.
+  static int pitchOfStep(char step, int octave);
   // Judging window of every note: beat in 1/256 quarter at the note's tempo.
   virtual void setPreDetectTimes(float beat);
 
@@ -70,24 +75,46 @@ class MusicXMLParser {
   engine::RefVector<SongBook> accompanimentNotes;
   engine::RefVector<SongBook> melodyNotes;
   int32_t doPitch = -1;  // MIDI pitch of degree 1 in the key being written
-  // Accidental state of the numbered-notation writer: "octaves_degree" ->
-  // "1" while a raise is in force, "" once a natural restored it.
-  std::map<std::string, std::string> accidentals;
+
+  // Accidental state of the numbered-notation writer: per octave count and
+  // degree 1 to 7, whether a raise is in force (until a natural restores it).
+  class Accidentals {
+   public:
+    bool empty() const;
+    void clear() { raised_.clear(); }
+    bool isRaised(int octaves, char degree) const;
+    void setRaised(int octaves, char degree, bool raised);
+
+   private:
+    static size_t indexOf(int octaves, char degree);
+    std::vector<uint8_t> raised_;  // 7 degrees per octave count
+  };
+  Accidentals accidentals;
 
  protected:
-  MusicXMLParser() = default;
+  MusicXMLParser();
 
  private:
-  // Loads writable path + fileName; an unreadable file is deleted. A name
-  // that is not a plain file name is neither loaded nor deleted.
-  bool loadDocument(const std::string& fileName, bool needsParts, tinyxml2::XMLDocument& document);
+  struct CheckedFile;
+
+  // Loads writable path + fileName into document, or takes the checked
+  // document when the file holds its bytes; an unreadable file is deleted. A
+  // name that is not a plain file name is neither loaded nor deleted. The
+  // bytes read are left in bytes when asked for.
+  bool loadDocument(const std::string& fileName, bool needsParts, std::unique_ptr<tinyxml2::XMLDocument>& document,
+                    std::string* bytes);
   void clearModel();
   void mergeNotes();
   void placeNotesInMeasures();
   void writeMusjeTexts();
+  enum class DegreeShown { None, AsWritten, Restored };
+  // Writes the note's degree text for a semitone above degree 1.
+  DegreeShown writeDegree(SongBook* note, int semitone, int octaves);
 
   // Records taken out of `measures` when a measure got no note: notes still
   // point at them, so they live until the next read.
   engine::RefVector<SongMeasure> retiredMeasures_;
   std::vector<std::function<void()>> songHolders_;
+  // The document of the last check, with the bytes it was parsed from.
+  std::unique_ptr<CheckedFile> checked_;
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "music/MusicXMLParser.h"
 
@@ -15,8 +16,11 @@ bool isRest(const SongBook* note) { return note->note == 0; }
 
 FingerType fingerOf(int finger) { return static_cast<FingerType>(finger); }
 
-void fingerChord(const engine::RefVector<SongBook>& group, int highest, int lowest, int windowLow) {
-  const long size = group.size();
+// The lists below only point into the melody list, which holds the notes.
+using Notes = std::vector<SongBook*>;
+
+void fingerChord(const Notes& group, int highest, int lowest, int windowLow) {
+  const size_t size = group.size();
   SongBook* held = nullptr;
   for (SongBook* note : group) {
     if (note->fingerType >= FingerTypeTuo) continue;
@@ -40,7 +44,7 @@ void fingerChord(const engine::RefVector<SongBook>& group, int highest, int lowe
   }
 }
 
-void fingerWindow(const engine::RefVector<SongBook>& window, int low) {
+void fingerWindow(const Notes& window, int low) {
   for (SongBook* note : window) {
     const int above = note->xian - low;
     note->fingerType = (above >= 0 && above <= kHandSpan) ? fingerOf(4 - above) : FingerTypeNone;
@@ -63,18 +67,19 @@ void MusicXMLParser::allotNoteFinger(bool) {
 
   int lo = list[static_cast<size_t>(first)]->xian;
   int hi = lo;
-  engine::RefVector<SongBook> window;
-  engine::RefVector<SongBook> group;
+  Notes window;
+  Notes group;
+  engine::RefVector<SongBook> run;
 
   for (long j = 0; j < size; ++j) {
     SongBook* n = list[static_cast<size_t>(j)];
     if (isRest(n)) continue;
-    group.pushBack(n);
+    group.push_back(n);
     int groupHigh = n->xian;
     int groupLow = n->xian;
     while (j + 1 < size && list[static_cast<size_t>(j + 1)]->startTime == list[static_cast<size_t>(j)]->startTime) {
       n = list[static_cast<size_t>(++j)];
-      group.pushBack(n);
+      group.push_back(n);
       groupHigh = std::max<int>(groupHigh, n->xian);
       groupLow = std::min<int>(groupLow, n->xian);
     }
@@ -88,10 +93,10 @@ void MusicXMLParser::allotNoteFinger(bool) {
     const int s = n->xian;
     int anchor = 0;
     if (n->fingerType >= FingerTypeTuo) {
-      group.eraseObject(n);
+      group.erase(std::find(group.begin(), group.end(), n));
       anchor = s - n->fingerType + 1;
     } else if (std::max(hi, s) - std::min(lo, s) <= kHandSpan) {
-      window.pushBack(n);
+      window.push_back(n);
       group.clear();
       lo = std::min(lo, s);
       hi = std::max(hi, s);
@@ -129,14 +134,14 @@ void MusicXMLParser::allotNoteFinger(bool) {
     const SongBook* previous = list[static_cast<size_t>(i - 1)];
     if (previous->xian == entry->xian && previous->fingerType == entry->fingerType) continue;
     if (i - runStart >= 2) {
-      engine::RefVector<SongBook> run;
+      run.clear();
       for (long r = runStart; r < i; ++r) run.pushBack(list[static_cast<size_t>(r)]);
       modifyConsecutiveSameFinger(runStart > 0 ? list[static_cast<size_t>(runStart - 1)] : nullptr, entry, run);
     }
     runStart = i;
   }
   if (size - runStart >= 2) {
-    engine::RefVector<SongBook> run;
+    run.clear();
     for (long r = runStart; r < size; ++r) run.pushBack(list[static_cast<size_t>(r)]);
     modifyConsecutiveSameFinger(runStart > 0 ? list[static_cast<size_t>(runStart - 1)] : nullptr, nullptr, run);
   }

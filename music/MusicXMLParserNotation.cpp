@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "engine/base/Log.h"
@@ -23,8 +24,35 @@ constexpr std::array<Degree, 12> kDegrees = {{
     {'4', true},  {'5', false}, {'5', true}, {'6', false}, {'6', true}, {'7', false},
 }};
 
-constexpr const char* kNatural = "♮";
-constexpr const char* kRaisedState = "1";
+constexpr char kNatural[] = "♮";  // three bytes of UTF-8
+static_assert(sizeof(kNatural) == 4, "the natural sign is three bytes");
+
+}  // namespace
+
+namespace {
+
+// Where a note sits against degree 1: octaves away and the semitone above
+// degree 1 in that octave, with the mark its octaves are written with.
+struct Placement {
+  int octaves = 0;
+  int semitone = 0;
+  char mark = '\'';
+};
+
+Placement placementOf(int note, int doPitch) {
+  Placement placed;
+  const int diff = note - doPitch;
+  if (diff >= 0) {
+    placed.octaves = diff / 12;
+    placed.semitone = diff % 12;
+  } else {
+    // Below degree 1 a part octave counts as a whole one.
+    placed.octaves = (-diff + 11) / 12;
+    placed.semitone = diff + 12 * placed.octaves;
+    placed.mark = ',';
+  }
+  return placed;
+}
 
 }  // namespace
 
@@ -40,7 +68,13 @@ void MusicXMLParser::writeMusjeTexts() {
       }
       doPitch = kDoPitchTable[static_cast<size_t>(fifths - kFifthsMin)];
     }
-    noteMusjeStr(note);
+    // Only the note's own text is wanted here, not the texts returned.
+    if (note->note == 0) {
+      note->musjeStr = "0";
+    } else {
+      const Placement placed = placementOf(note->note, doPitch);
+      writeDegree(note, placed.semitone, placed.octaves);
+    }
   }
 }
 
@@ -49,48 +83,64 @@ std::string MusicXMLParser::noteMusjeStr(SongBook* note) {
     note->musjeStr = "0";
     return "0";
   }
-  const int diff = note->note - doPitch;
-  int octaves = 0;
-  int semitone = 0;
-  char mark = '\'';
-  if (diff >= 0) {
-    octaves = diff / 12;
-    semitone = diff % 12;
-  } else {
-    // Below degree 1 a part octave counts as a whole one.
-    octaves = (-diff + 11) / 12;
-    semitone = diff + 12 * octaves;
-    mark = ',';
-  }
-  std::string text = noteValStrWith(note, semitone, octaves);
-  text.append(static_cast<size_t>(octaves), mark);
+  const Placement placed = placementOf(note->note, doPitch);
+  std::string text = noteValStrWith(note, placed.semitone, placed.octaves);
+  text.append(static_cast<size_t>(placed.octaves), placed.mark);
   return text;
 }
 
 std::string MusicXMLParser::noteValStrWith(SongBook* note, int semitone, int octaves) {
-  note->musjeStr.clear();
-  if (semitone < 0 || semitone >= static_cast<int>(kDegrees.size())) return "";
-  const Degree degree = kDegrees[static_cast<size_t>(semitone)];
-  const std::string digit(1, degree.text);
-  // The octave count does not tell above from below: both share a key.
-  const std::string key = std::to_string(octaves) + "_" + digit;
+  switch (writeDegree(note, semitone, octaves)) {
+    case DegreeShown::None: return "";
+    case DegreeShown::Restored: return "n" + note->musjeStr.substr(note->musjeStr.size() - 1);
+    case DegreeShown::AsWritten: break;
+  }
+  return note->musjeStr;
+}
 
-  if (degree.chromatic) {
-    std::string& state = accidentals[key];
-    if (state == kRaisedState) {
-      note->musjeStr = digit;
-      return digit;
-    }
-    state = kRaisedState;
-    note->musjeStr = "#" + digit;
-    return note->musjeStr;
+MusicXMLParser::DegreeShown MusicXMLParser::writeDegree(SongBook* note, int semitone, int octaves) {
+  if (semitone < 0 || semitone >= static_cast<int>(kDegrees.size())) {
+    note->musjeStr.clear();
+    return DegreeShown::None;
   }
-  auto it = accidentals.find(key);
-  if (it != accidentals.end() && !it->second.empty()) {
-    it->second.clear();
-    note->musjeStr = kNatural + digit;
-    return "n" + digit;
+  const Degree degree = kDegrees[static_cast<size_t>(semitone)];
+  // The octave count does not tell above from below: both share a state.
+  const bool raised = accidentals.isRaised(octaves, degree.text);
+  if (degree.chromatic && !raised) {
+    accidentals.setRaised(octaves, degree.text, true);
+    const char text[] = {'#', degree.text, '\0'};
+    note->musjeStr = text;
+    return DegreeShown::AsWritten;
   }
-  note->musjeStr = digit;
-  return digit;
+  if (!degree.chromatic && raised) {
+    accidentals.setRaised(octaves, degree.text, false);
+    const char text[] = {kNatural[0], kNatural[1], kNatural[2], degree.text, '\0'};
+    note->musjeStr = text;
+    return DegreeShown::Restored;
+  }
+  note->musjeStr.assign(1, degree.text);
+  return DegreeShown::AsWritten;
+}
+
+bool MusicXMLParser::Accidentals::empty() const {
+  return std::none_of(raised_.begin(), raised_.end(), [](uint8_t raised) { return raised != 0; });
+}
+
+size_t MusicXMLParser::Accidentals::indexOf(int octaves, char degree) {
+  constexpr size_t kDegreesPerOctave = 7;
+  return static_cast<size_t>(octaves) * kDegreesPerOctave + static_cast<size_t>(degree - '1');
+}
+
+bool MusicXMLParser::Accidentals::isRaised(int octaves, char degree) const {
+  const size_t index = indexOf(octaves, degree);
+  return index < raised_.size() && raised_[index] != 0;
+}
+
+void MusicXMLParser::Accidentals::setRaised(int octaves, char degree, bool raised) {
+  const size_t index = indexOf(octaves, degree);
+  if (index >= raised_.size()) {
+    if (!raised) return;
+    raised_.resize(index + 1, 0);
+  }
+  raised_[index] = raised ? 1 : 0;
 }

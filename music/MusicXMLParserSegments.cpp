@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -43,11 +44,19 @@ void MusicXMLParser::paragraphWith(int measureCount) {
   }
   const std::vector<SongBook*>& all = notes.raw();
 
-  std::unordered_map<const SongMeasure*, int> measureIndex;
-  for (long i = 0; i < measureTotal; ++i) measureIndex[measures.raw()[static_cast<size_t>(i)]] = static_cast<int>(i);
+  // Looked up only at the cuts: a sorted list serves, in one allocation.
+  std::vector<std::pair<const SongMeasure*, int>> measureIndex;
+  measureIndex.reserve(static_cast<size_t>(measureTotal));
+  for (long i = 0; i < measureTotal; ++i) measureIndex.emplace_back(measures.raw()[static_cast<size_t>(i)], static_cast<int>(i));
+  const auto byMeasure = [](const std::pair<const SongMeasure*, int>& entry, const SongMeasure* measure) {
+    return std::less<const SongMeasure*>()(entry.first, measure);
+  };
+  std::sort(measureIndex.begin(), measureIndex.end(),
+            [&](const auto& a, const auto& b) { return byMeasure(a, b.first); });
   auto indexOfMeasure = [&](long note) {
-    auto it = measureIndex.find(all[static_cast<size_t>(note)]->measure);
-    return it == measureIndex.end() ? -1 : it->second;
+    const SongMeasure* measure = all[static_cast<size_t>(note)]->measure;
+    auto it = std::lower_bound(measureIndex.begin(), measureIndex.end(), measure, byMeasure);
+    return it == measureIndex.end() || it->first != measure ? -1 : it->second;
   };
 
   // Cuts go where the melody breathes: the widest gap between note starts

@@ -143,19 +143,35 @@ float StavePlayer::progress() const {
   return clampedProgress(curTime_ - segmentStart_, segmentEnd_ + preTimeS_ - segmentStart_);
 }
 
+bool StavePlayer::stillHeardBy(const StavePlayerDelegate* listener) {
+  if (delegate_ == listener) return true;
+  playing_ = false;
+  return false;
+}
+
 void StavePlayer::rewind() {
   playing_ = false;
   curTime_ = segmentStart_;
   ++epoch_;
-  if (delegate_) {
-    delegate_->onPracticePause(segmentStart_);
-    delegate_->onProgressUpdate(0);
+  if (StavePlayerDelegate* const listener = delegate_) {
+    listener->onPracticePause(segmentStart_);
+    if (stillHeardBy(listener)) listener->onProgressUpdate(0);
   }
   curNoteIndex_ = 0;
   pending::emptyTakingHintsBack(notesToEnding_, delegate_);
 }
 
 void StavePlayer::onPlayEnd() {
+  if (isChallenge()) {
+    // A challenge run stops where it ended, not rewound: the scene still
+    // judges the notes left on its lane, and a Miss among them may take the
+    // run back to that note (a life shield) or end it there.
+    playing_ = false;
+    ++epoch_;
+    pending::emptyTakingHintsBack(notesToEnding_, delegate_);
+    if (delegate_) delegate_->onPlayEnd(modePlay_);
+    return;
+  }
   rewind();
   if (delegate_) delegate_->onPlayEnd(modePlay_);
 }
@@ -172,9 +188,11 @@ void StavePlayer::onTimer(float dt) {
   if (isPractice() && !notesToEnding_.empty()) return;
 
   curTime_ += ratioSpeed_ * dt;
-  if (delegate_) {
-    delegate_->onTimeUpdate(dt);
-    delegate_->onProgressUpdate(progress());
+  if (StavePlayerDelegate* const listener = delegate_) {
+    listener->onTimeUpdate(dt);
+    if (!stillHeardBy(listener)) return;
+    listener->onProgressUpdate(progress());
+    if (!stillHeardBy(listener)) return;
   }
 
   const float t = songTime();
@@ -230,7 +248,10 @@ void StavePlayer::expireChallengeNotes(float t) {
       if (t - note->startTime >= -static_cast<float>(kChordSpreadSeconds)) {
         engine::RetainScope keep(note);
         notesToEnding_.erase(i);
-        if (delegate_) delegate_->playNote(note, true);
+        if (StavePlayerDelegate* const listener = delegate_) {
+          listener->playNote(note, true);
+          if (!stillHeardBy(listener)) return;
+        }
         continue;
       }
     } else {
@@ -267,16 +288,20 @@ void StavePlayer::notesToPlay(const std::vector<SongBook*>& group) {
       notesToEnding_.pushBack(r);
       pause();
       curTime_ = r->startTime + preTimeS_;
-      if (delegate_) {
-        delegate_->onPracticePause(curTime_);
-        delegate_->onProgressUpdate(progress());
-        delegate_->hintOn(r);
+      if (StavePlayerDelegate* const listener = delegate_) {
+        listener->onPracticePause(curTime_);
+        if (!stillHeardBy(listener) || epoch != epoch_) return;
+        listener->onProgressUpdate(progress());
+        if (!stillHeardBy(listener) || epoch != epoch_) return;
+        listener->hintOn(r);
+        if (!stillHeardBy(listener)) return;
       }
     } else if (groupHasMelody) {
       // Sounds when its melody note is hit.
       notesToEnding_.pushBack(r);
-    } else if (delegate_) {
-      delegate_->playNote(r, true);
+    } else if (StavePlayerDelegate* const listener = delegate_) {
+      listener->playNote(r, true);
+      if (!stillHeardBy(listener)) return;
     }
   }
 }
@@ -323,14 +348,16 @@ float StavePlayer::judgePending(int string, bool shake) {
   if (judged) {
     const TapType type = judge(*judged);
     const unsigned epoch = epoch_;
-    if (delegate_) {
-      delegate_->hintOff(judged);
-      delegate_->onNoteResult(judged, judged->xian, type);
+    if (StavePlayerDelegate* const listener = delegate_) {
+      listener->hintOff(judged);
+      if (!stillHeardBy(listener)) return 0;
+      listener->onNoteResult(judged, judged->xian, type);
       result = judged->durationTime;
+      if (!stillHeardBy(listener)) return result;
     }
     // The scene may have rewound or sought the player from its report.
     if (epoch != epoch_) return result;
-    if (bothHands_) soundAccompanimentWith(*judged);
+    if (bothHands_ && !soundAccompanimentWith(*judged)) return result;
     notesToEnding_.eraseObject(judged);
   }
   engine::log("notesToEnding->removeObjectsInArray count = %ld", notesToEnding_.size());
@@ -341,7 +368,10 @@ float StavePlayer::judgePending(int string, bool shake) {
   // Practice: the last awaited note was hit; the clock goes on.
   pending::empty(notesToEnding_);
   playing_ = true;
-  if (delegate_) delegate_->onPracticePlay(curTime_);
+  if (StavePlayerDelegate* const listener = delegate_) {
+    listener->onPracticePlay(curTime_);
+    if (!stillHeardBy(listener)) return result;
+  }
   if (!judged) reportNothingMatched(string);
   return result;
 }
@@ -352,14 +382,14 @@ long StavePlayer::pendingMelodyCount() const {
   return count;
 }
 
-void StavePlayer::soundAccompanimentWith(const SongBook& judged) {
+bool StavePlayer::soundAccompanimentWith(const SongBook& judged) {
   const float t = songTime();
   if (isPractice()) {
     // Only the hit that completes its chord brings the accompaniment in.
     for (const SongBook* other : notesToEnding_) {
       if (other != &judged && !isAccompaniment(*other) && startsWithinChord(judged, *other) &&
           other->xian != judged.xian) {
-        return;
+        return true;
       }
     }
   }
@@ -370,11 +400,15 @@ void StavePlayer::soundAccompanimentWith(const SongBook& judged) {
     if (isAccompaniment(*note) && belongs) {
       engine::RetainScope keep(note);
       notesToEnding_.erase(i);
-      if (delegate_) delegate_->playNote(note, true);
+      if (StavePlayerDelegate* const listener = delegate_) {
+        listener->playNote(note, true);
+        if (!stillHeardBy(listener)) return false;
+      }
       continue;
     }
     ++i;
   }
+  return true;
 }
 
 float StavePlayer::judgeAhead(int string, bool shake) {
@@ -427,11 +461,14 @@ float StavePlayer::judgeAhead(int string, bool shake) {
   const TapType type = judge(*judged);
   float result = 0;
   const unsigned epoch = epoch_;
-  if (delegate_) {
-    delegate_->hintOn(judged);
-    delegate_->hintOff(judged);
-    delegate_->onNoteResult(judged, judged->xian, type);
+  if (StavePlayerDelegate* const listener = delegate_) {
+    listener->hintOn(judged);
+    if (!stillHeardBy(listener)) return 0;
+    listener->hintOff(judged);
+    if (!stillHeardBy(listener)) return 0;
+    listener->onNoteResult(judged, judged->xian, type);
     result = judged->durationTime;
+    if (!stillHeardBy(listener)) return result;
   }
   if (epoch == epoch_) notesToPlay(followUp_);
   return result;

@@ -121,7 +121,8 @@ class StavePlayer : public engine::Node {
   // The tick looks at the next note and hands over at most one group; false
   // when the segment has ended.
   bool takeNextGroup(float t);
-  // The tick's two internal steps.
+  // The tick's two internal steps. The end rewinds a practice run; a
+  // challenge run stops where it ended.
   void notesToPlay(const std::vector<SongBook*>& group);
   void onPlayEnd();
   void rewind();
@@ -131,9 +132,14 @@ class StavePlayer : public engine::Node {
   float judgePending(int string, bool shake);
   float judgeAhead(int string, bool shake);
   TapType judge(const SongBook& note);
-  void soundAccompanimentWith(const SongBook& judged);
+  // False when the listener went away while an accompaniment note sounded.
+  bool soundAccompanimentWith(const SongBook& judged);
   long pendingMelodyCount() const;
   void reportNothingMatched(int string);
+  // A report may end the scene that hears it, and with it the delegate: true
+  // while listener is still the delegate. When it has gone the player stops
+  // where it stands and reports nothing more of the step.
+  bool stillHeardBy(const StavePlayerDelegate* listener);
 
   StavePlayerDelegate* delegate_ = nullptr;
   ModePlay modePlay_ = ModePlayNone;

@@ -331,7 +331,8 @@ void TanvelPlayPracticeScene::pfRequestDidFailed(PFHTTPRequestImpl* request, con
 }
 
 void TanvelPlayPracticeScene::onSongRecordAnswer(const rapidjson::Document& document) {
-  if (!document.IsObject()) return;
+  // An answer that is not an object fails like a lost one: ignored, it would
+  // leave the scene under its loading box, which takes every touch, for good.
   const rapidjson::Value* record = challenge::findMember(document, "song");
   if (!challenge::isCleanZeroErrorCode(document) || !record || !record->IsObject()) {
     failToOpen(kRequestFailedToast);
@@ -421,6 +422,8 @@ void TanvelPlayPracticeScene::onSongDetailBack() {
 void TanvelPlayPracticeScene::showPlayControls(bool shown) {
   if (lane_) lane_->setVisible(shown);
   if (pauseButton_) pauseButton_->setVisible(shown);
+  // Off the lane (the song page, the selector): a reward held for the run shows.
+  if (!shown) showTaskRewards(nullptr, nullptr);
 }
 
 bool TanvelPlayPracticeScene::isChallengeSong() const { return song_ && song_->challenge > 0; }

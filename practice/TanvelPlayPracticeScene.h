@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/AttachmentEngine.h"
 #include "app/PFHTTPRequestDelegate.h"
@@ -253,7 +254,11 @@ class TanvelPlayPracticeScene : public engine::Layer,
   void askChallengeInfo();
   // The enter request, for the props and speed already set.
   void sendStartChallenge();
+  // The task reward dialog with the service's lines (both lists or neither)
+  // and every reward held back during a run; nothing when there are none.
   void showTaskRewards(engine::RefArray* tasks, engine::RefArray* rewards);
+  // A run's lane shows with no result card over it.
+  bool isRunOnScreen() const;
   bool isSongPageVisible() const;
   bool isPracticeResultVisible() const;
   int songIdNumber() const;
@@ -286,4 +291,7 @@ class TanvelPlayPracticeScene : public engine::Layer,
   // The user the challenge information was last asked for; a start by
   // another user asks again first.
   int infoUserId_ = 0;
+  // Reward lines that arrived during a run, shown with its card.
+  std::vector<std::string> heldRewardTasks_;
+  std::vector<std::string> heldRewards_;
 };

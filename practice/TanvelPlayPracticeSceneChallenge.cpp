@@ -57,17 +57,33 @@ void TanvelPlayPracticeScene::onShareSuccess(engine::Ref* /*object*/) {
 void TanvelPlayPracticeScene::postChallengeRewardSuc(int rewardTicket) {
   char reward[64];
   std::snprintf(reward, sizeof reward, ChallengeTaskRewardPopLayer::kShareRewardFormat, rewardTicket);
-  engine::RefArray* tasks = engine::RefArray::create();
-  tasks->pushBack(engine::RefString::create(ChallengeTaskRewardPopLayer::kShareTask));
-  engine::RefArray* rewards = engine::RefArray::create();
-  rewards->pushBack(engine::RefString::create(reward));
-  showTaskRewards(tasks, rewards);
+  heldRewardTasks_.emplace_back(ChallengeTaskRewardPopLayer::kShareTask);
+  heldRewards_.emplace_back(reward);
+  // A dialog over a running lane would take every pluck of the run: the
+  // reward waits for the run's card, or for the page or the selector.
+  if (isRunOnScreen()) return;
+  showTaskRewards(nullptr, nullptr);
+}
+
+bool TanvelPlayPracticeScene::isRunOnScreen() const {
+  return lane_ && lane_->isVisible() && !getChildByTag(kChallengeResultTag) && !isPracticeResultVisible();
 }
 
 void TanvelPlayPracticeScene::showTaskRewards(engine::RefArray* tasks, engine::RefArray* rewards) {
-  if (!tasks || !rewards || tasks->empty() || rewards->empty()) return;
+  // The service's lines, when it sent both, then any reward held for the run.
+  engine::RefArray* allTasks = engine::RefArray::create();
+  engine::RefArray* allRewards = engine::RefArray::create();
+  if (tasks && rewards && !tasks->empty() && !rewards->empty()) {
+    allTasks->pushBack(*tasks);
+    allRewards->pushBack(*rewards);
+  }
+  for (const std::string& line : heldRewardTasks_) allTasks->pushBack(engine::RefString::create(line));
+  for (const std::string& line : heldRewards_) allRewards->pushBack(engine::RefString::create(line));
+  heldRewardTasks_.clear();
+  heldRewards_.clear();
+  if (allTasks->empty() || allRewards->empty()) return;
   removeChildByTag(kTaskRewardTag, true);
-  if (ChallengeTaskRewardPopLayer* dialog = ChallengeTaskRewardPopLayer::createLayer(tasks, rewards)) {
+  if (ChallengeTaskRewardPopLayer* dialog = ChallengeTaskRewardPopLayer::createLayer(allTasks, allRewards)) {
     addChild(dialog, kTaskRewardTag, kTaskRewardTag);
   }
 }
@@ -189,10 +205,15 @@ void TanvelPlayPracticeScene::startChallengeFailed() {
 // ---- the end of a run
 
 void TanvelPlayPracticeScene::onChallengePlayEnd() {
-  // The last note's Miss took the health: the failed run is reported already.
+  // Every note is judged before the run is rated: one the player left while
+  // it was still on the lane counts its Miss now. A life shield may take the
+  // run back to it, and it plays on.
+  if (!lane_->missUnjudgedNotes()) return;
+  // A Miss took the health: the failed run is reported already.
   if (lane_->health <= 0) return;
   if (lane_->score < 1) {
     showChallengeSucPop(false, 0, 0);
+    showTaskRewards(nullptr, nullptr);
     return;
   }
   ChallengeManager* manager = challenges();
@@ -223,6 +244,7 @@ void TanvelPlayPracticeScene::finishChallengeFailed() {
   // The manager has queued the result; it goes out with the next upload.
   removeLoading();
   showChallengeSucPop(false, 0, 0);
+  showTaskRewards(nullptr, nullptr);
 }
 
 void TanvelPlayPracticeScene::showChallengeSucPop(bool newRecord, int improveRank, int rank) {
@@ -251,6 +273,7 @@ void TanvelPlayPracticeScene::failChallengeSuc(RankChallengeBook* closeToRank, i
 }
 
 void TanvelPlayPracticeScene::failChallengeFailed() {
+  showTaskRewards(nullptr, nullptr);
   showChallengeFailPop(nullptr);
   removeLoading();
 }
@@ -324,9 +347,7 @@ void TanvelPlayPracticeScene::onTipsChallengeFailRevival() {
     removeLoading();
     return;
   }
-  const float t = player()->setCurNoteIndexTo(lane_->deathNoteIndex);
-  lane_->setTime(t);
-  TanvelMoveNotationLayer::resetFingerRemovingTag();
+  lane_->rewindToNote(lane_->deathNoteIndex);
   manager->setDelegate(this);
   manager->resurgenceChallenge();
 }

@@ -198,6 +198,7 @@ void TanvelPlayPracticeScene::onPlayEnd(ModePlay mode) {
       makePracticeResultCard(this, song_, curParagraph_, paragraphCount_, tally, "TanvelPlayPracticeScene");
   if (practiceResult_) addChild(practiceResult_, kPracticeResultTag, kPracticeResultTag);
   lane_->clearAllNotes();
+  showTaskRewards(nullptr, nullptr);
 }
 
 void TanvelPlayPracticeScene::onTipsScorePracticeRestart() {

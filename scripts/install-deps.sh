@@ -9,7 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libpng-dev libjpeg62-turbo-dev
   libcairo2-dev libpango1.0-dev fontconfig fonts-wqy-microhei
-  openjdk-17-jdk-headless
+  openjdk-17-jdk-headless openjdk-17-jre
+  xvfb
   clang libclang-rt-dev
 )
 

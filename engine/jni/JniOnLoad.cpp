@@ -8,7 +8,9 @@
 #include "engine/base/Log.h"
 #include "engine/jni/JniBridge.h"
 #include "engine/jni/JniShim.h"
+#include "engine/platform/DeploymentSettings.h"
 #include "engine/platform/Entry.h"
+#include "engine/platform/HeldLog.h"
 
 #ifndef TANVEL_ENGINE_NATIVE_CLASS
 #error "TANVEL_ENGINE_NATIVE_CLASS comes from the build (engine/CMakeLists.txt)"
@@ -73,6 +75,28 @@ jboolean JNICALL nativeDrawFrame(JNIEnv* env, jclass, jintArray argb, jint width
   return drawn ? JNI_TRUE : JNI_FALSE;
 }
 
+void JNICALL nativeHoldLog(JNIEnv*, jclass) { engine::entry::holdLog(); }
+
+jobjectArray JNICALL nativeTakeLog(JNIEnv* env, jclass) {
+  const std::vector<std::string> lines = engine::entry::takeLog();
+  jclass stringClass = env->FindClass("java/lang/String");
+  if (engine::jni::clearPendingException(env, "looking up String") || !stringClass) return nullptr;
+  jobjectArray out = env->NewObjectArray(static_cast<jsize>(lines.size()), stringClass, nullptr);
+  env->DeleteLocalRef(stringClass);
+  if (engine::jni::clearPendingException(env, "making the log array") || !out) return nullptr;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    jstring line = engine::jni::toJava(env, lines[i]);
+    if (engine::jni::clearPendingException(env, "making a log line") || !line) break;
+    env->SetObjectArrayElement(out, static_cast<jsize>(i), line);
+    env->DeleteLocalRef(line);
+  }
+  return out;
+}
+
+void JNICALL nativeSetting(JNIEnv* env, jclass, jstring name, jstring value) {
+  engine::setDeploymentSetting(engine::jni::toUtf8(env, name), engine::jni::toUtf8(env, value));
+}
+
 const JNINativeMethod kEntryNatives[] = {
     {const_cast<char*>("start"), const_cast<char*>("(IILjava/lang/String;Ljava/lang/String;)V"),
      reinterpret_cast<void*>(nativeStart)},
@@ -87,6 +111,11 @@ const JNINativeMethod kEntryNatives[] = {
     {const_cast<char*>("stop"), const_cast<char*>("()V"), reinterpret_cast<void*>(nativeStop)},
     {const_cast<char*>("drawFrame"), const_cast<char*>("([III)Z"),
      reinterpret_cast<void*>(nativeDrawFrame)},
+    {const_cast<char*>("holdLog"), const_cast<char*>("()V"), reinterpret_cast<void*>(nativeHoldLog)},
+    {const_cast<char*>("takeLog"), const_cast<char*>("()[Ljava/lang/String;"),
+     reinterpret_cast<void*>(nativeTakeLog)},
+    {const_cast<char*>("setting"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)V"),
+     reinterpret_cast<void*>(nativeSetting)},
 };
 
 // A VM without the engine's class (a host that only answers calls) still gets

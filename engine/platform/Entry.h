@@ -26,9 +26,11 @@ void foreground();
 void stop();
 
 // Draws the running scene into argb (width x height pixels, rows top to
-// bottom, each pixel 0xAARRGGBB). The frame step never draws; only this call
-// does. False, with argb untouched, while idle or when argb is null or the
-// size is not positive.
+// bottom, each pixel 0xAARRGGBB, opaque): the design height fills the
+// frame's height. The frame step never draws; only this call does. False,
+// with argb untouched, while idle, when argb is null or the size is not
+// positive, or when called on a thread other than the one that steps frames
+// (a frame cannot wait for the engine-thread queue).
 bool drawFrame(uint32_t* argb, int width, int height);
 
 // Back to a fresh process: the next start calls the app-init hook again.

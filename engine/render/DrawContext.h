@@ -36,19 +36,32 @@ class DrawContext {
   // A picture as a Cairo surface, premultiplied, tinted by colour (white:
   // untinted); null when its pixels cannot be read. Owned by the cache.
   virtual cairo_surface_t* surfaceFor(Texture* texture, const Color3B& tint) = 0;
+  // The part src of a picture scaled to w x h pixels once, kept while it is
+  // drawn frame after frame (large pictures at a fixed size: backgrounds).
+  virtual cairo_surface_t* scaledPiece(cairo_surface_t* picture, const Rect& src, int w, int h) = 0;
+  // An opaque picture was copied over the whole target: nothing under it
+  // shows, and the grid's picture needs no blending.
+  virtual void targetCovered() = 0;
   // Logs "cannot draw" once per kind.
   virtual void cannotDraw(const char* kind, const std::string& why) = 0;
-  // Draws a node's children (and the node) as the pass does; used by the
-  // grid to draw its subtree into a picture of its own.
-  virtual void drawChildrenOf(Node* node, const DrawState& state) = 0;
+  // Draws a node's children (and the node) as the pass does, into a
+  // transparent picture of the frame's size that stays the context's (the
+  // grid distorts it).
+  virtual cairo_surface_t* drawChildrenApart(Node* node, const DrawState& state) = 0;
 
  protected:
   ~DrawContext() = default;
 };
 
+// Whether every pixel of a picture surface made by the renderer is opaque:
+// such a picture replaces what lies under it (a copy, not a blend).
+bool isOpaque(cairo_surface_t* surface);
+void markOpaque(cairo_surface_t* surface, bool opaque = true);
+
 // Paints the picture rectangle rect (picture pixels, top-left origin, y
 // down) of surface over the node-space box (0, 0, w, h), y up.
-void paintPictureRect(cairo_t* cr, cairo_surface_t* surface, const Rect& rect, const Size& box, float opacity);
+void paintPictureRect(DrawContext& context, cairo_t* cr, cairo_surface_t* surface, const Rect& rect, const Size& box,
+                      float opacity);
 
 void drawSprite(DrawContext& context, const DrawState& state, Sprite* sprite);
 void drawNineSlice(DrawContext& context, const DrawState& state, NineSliceSprite* sprite);

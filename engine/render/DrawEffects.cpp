@@ -71,17 +71,14 @@ void drawParticles(DrawContext& context, const DrawState& state, ParticleEmitter
 }
 
 void drawGrid(DrawContext& context, const DrawState& state, GridNode* gridNode) {
+  // The frame the pass draws into (the grid's picture is the same size).
   cairo_t* cr = state.cr;
   const Grid* grid = gridNode->getGrid();
   const Grid::Ripple& ripple = grid->getRipple();
-  // The subtree drawn as it would be, into a picture of the frame's size.
-  cairo_push_group(cr);
-  context.drawChildrenOf(gridNode, state);
-  cairo_pattern_t* picture = cairo_pop_group(cr);
-  // Cells are painted in frame pixels (identity below): the picture follows.
-  cairo_matrix_t identity;
-  cairo_matrix_init_identity(&identity);
-  cairo_pattern_set_matrix(picture, &identity);
+  // The subtree drawn as it would be, into a picture of the frame's size;
+  // cells are painted from it in frame pixels.
+  cairo_surface_t* apart = context.drawChildrenApart(gridNode, state);
+  cairo_pattern_t* picture = cairo_pattern_create_for_surface(apart);
 
   // Where the ripple stands, in frame pixels.
   double cx = ripple.centre.x, cy = ripple.centre.y;
@@ -99,29 +96,45 @@ void drawGrid(DrawContext& context, const DrawState& state, GridNode* gridNode) 
 
   cairo_save(cr);
   cairo_identity_matrix(cr);
+  // A picture that covers the frame is copied, not blended.
+  if (isOpaque(apart)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   // Each cell moves as its centre would under the ripple's depth, seen from
-  // the eye above the middle of the frame.
+  // the eye above the middle of the frame, by whole pixels. The cells that
+  // stay put are copied in one go.
+  struct Moved {
+    double x, y, w, h, dx, dy;
+  };
+  std::vector<Moved> moved;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const double x0 = column * cellW, y0 = row * cellH;
-      const double mx = x0 + cellW / 2, my = y0 + cellH / 2;
+      const double x0 = std::round(column * cellW), y0 = std::round(row * cellH);
+      const double w = std::round((column + 1) * cellW) - x0, h = std::round((row + 1) * cellH) - y0;
+      const double mx = x0 + w / 2, my = y0 + h / 2;
       const double r = std::hypot(mx - cx, my - cy) / pixelsPerUnit;
       double dx = 0, dy = 0;
       if (r < ripple.radius && ripple.radius > 0) {
         const double share = (ripple.radius - r) / ripple.radius;
         const double depth = std::sin(time * kPi * ripple.waves * 2 + r * 0.1) * ripple.amplitude * share * share;
         const double grow = kEyeDistance / std::max(1.0, kEyeDistance - depth) - 1;
-        dx = (mx - width / 2.0) * grow;
-        dy = (my - height / 2.0) * grow;
+        dx = std::round((mx - width / 2.0) * grow);
+        dy = std::round((my - height / 2.0) * grow);
       }
-      cairo_save(cr);
-      cairo_rectangle(cr, x0 + dx, y0 + dy, cellW, cellH);
-      cairo_clip(cr);
-      cairo_translate(cr, dx, dy);
-      cairo_set_source(cr, picture);
-      cairo_paint(cr);
-      cairo_restore(cr);
+      if (dx == 0 && dy == 0) {
+        cairo_rectangle(cr, x0, y0, w, h);
+      } else {
+        moved.push_back({x0, y0, w, h, dx, dy});
+      }
     }
+  }
+  cairo_set_source(cr, picture);
+  cairo_fill(cr);
+  for (const Moved& cell : moved) {
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, -cell.dx, -cell.dy);
+    cairo_pattern_set_matrix(picture, &shift);
+    cairo_set_source(cr, picture);
+    cairo_rectangle(cr, cell.x + cell.dx, cell.y + cell.dy, cell.w, cell.h);
+    cairo_fill(cr);
   }
   cairo_restore(cr);
   cairo_pattern_destroy(picture);

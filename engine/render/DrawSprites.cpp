@@ -13,22 +13,60 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Pictures at least this many frame pixels large are scaled once and then
+// copied: scaling every pixel every frame is what a frame cannot afford.
+constexpr double kScaledCacheArea = 128.0 * 128.0;
+
 // Paints src (picture pixels, y down) of surface into dst (the current
 // space, y down). The piece's own edges are padded, so slices never bleed
 // into their neighbours.
-void paintPiece(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rect& dst, float opacity) {
+void paintPiece(DrawContext& context, cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rect& dst,
+                float opacity) {
   if (src.size.width <= 0 || src.size.height <= 0 || dst.size.width <= 0 || dst.size.height <= 0) return;
-  cairo_surface_t* piece =
-      cairo_surface_create_for_rectangle(surface, src.origin.x, src.origin.y, src.size.width, src.size.height);
   cairo_save(cr);
-  cairo_rectangle(cr, dst.origin.x, dst.origin.y, dst.size.width, dst.size.height);
-  cairo_clip(cr);
   cairo_translate(cr, dst.origin.x, dst.origin.y);
   cairo_scale(cr, dst.size.width / src.size.width, dst.size.height / src.size.height);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double deviceW = m.xx * src.size.width, deviceH = m.yy * src.size.height;
+  const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+  if (upright && deviceW * deviceH >= kScaledCacheArea && (std::abs(m.xx - 1) > 1e-3 || std::abs(m.yy - 1) > 1e-3)) {
+    // Upright and large: the piece scaled once, placed on whole pixels.
+    const int w = static_cast<int>(std::lround(deviceW)), h = static_cast<int>(std::lround(deviceH));
+    cairo_surface_t* scaled = context.scaledPiece(surface, src, w, h);
+    if (scaled) {
+      const double x = std::round(m.x0), y = std::round(m.y0);
+      cairo_identity_matrix(cr);
+      if (opacity >= 1 && isOpaque(scaled)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, scaled, x, y);
+      if (opacity >= 1) {
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+        cairo_surface_t* target = cairo_get_target(cr);
+        if (isOpaque(scaled) && x <= 0 && y <= 0 && x + w >= cairo_image_surface_get_width(target) &&
+            y + h >= cairo_image_surface_get_height(target)) {
+          context.targetCovered();
+        }
+      } else {
+        // Blending, a surface placed on whole pixels bounds the paint itself.
+        cairo_paint_with_alpha(cr, opacity);
+      }
+      cairo_restore(cr);
+      return;
+    }
+  }
+  cairo_surface_t* piece =
+      cairo_surface_create_for_rectangle(surface, src.origin.x, src.origin.y, src.size.width, src.size.height);
   cairo_set_source_surface(cr, piece, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint_with_alpha(cr, opacity);
+  cairo_rectangle(cr, 0, 0, src.size.width, src.size.height);
+  if (opacity >= 1) {
+    cairo_fill(cr);
+  } else {
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
   cairo_restore(cr);
   cairo_surface_destroy(piece);
 }
@@ -60,9 +98,19 @@ void flipToTopDown(cairo_t* cr, float height) {
   cairo_scale(cr, 1, -1);
 }
 
+const cairo_user_data_key_t kOpaqueKey{};
+
 }  // namespace
 
-void paintPictureRect(cairo_t* cr, cairo_surface_t* surface, const Rect& rect, const Size& box, float opacity) {
+bool isOpaque(cairo_surface_t* surface) { return cairo_surface_get_user_data(surface, &kOpaqueKey) != nullptr; }
+
+void markOpaque(cairo_surface_t* surface, bool opaque) {
+  static int mark = 1;
+  cairo_surface_set_user_data(surface, &kOpaqueKey, opaque ? &mark : nullptr, nullptr);
+}
+
+void paintPictureRect(DrawContext& context, cairo_t* cr, cairo_surface_t* surface, const Rect& rect, const Size& box,
+                      float opacity) {
   if (rect.size.width <= 0 || rect.size.height <= 0 || box.width <= 0 || box.height <= 0 || opacity <= 0) return;
   // Only the part of the rectangle that lies on the picture has pixels; the
   // rest stays transparent.
@@ -75,7 +123,7 @@ void paintPictureRect(cairo_t* cr, cairo_surface_t* surface, const Rect& rect, c
   cairo_save(cr);
   flipToTopDown(cr, box.height);
   const Rect dst((x0 - rect.origin.x) * sx, (y0 - rect.origin.y) * sy, (x1 - x0) * sx, (y1 - y0) * sy);
-  paintPiece(cr, surface, Rect(x0, y0, x1 - x0, y1 - y0), dst, opacity);
+  paintPiece(context, cr, surface, Rect(x0, y0, x1 - x0, y1 - y0), dst, opacity);
   cairo_restore(cr);
 }
 
@@ -83,7 +131,7 @@ void drawSprite(DrawContext& context, const DrawState& state, Sprite* sprite) {
   if (!sprite->getTexture()) return;  // a sprite made without a picture shows nothing
   cairo_surface_t* surface = context.surfaceFor(sprite->getTexture(), state.color);
   if (!surface) return;
-  paintPictureRect(state.cr, surface, sprite->getTextureRect(), sprite->getContentSize(), state.opacity);
+  paintPictureRect(context, state.cr, surface, sprite->getTextureRect(), sprite->getContentSize(), state.opacity);
 }
 
 void drawNineSlice(DrawContext& context, const DrawState& state, NineSliceSprite* sprite) {
@@ -102,7 +150,7 @@ void drawNineSlice(DrawContext& context, const DrawState& state, NineSliceSprite
       const Rect src(rect.origin.x + srcX[column], rect.origin.y + srcY[row], srcX[column + 1] - srcX[column],
                      srcY[row + 1] - srcY[row]);
       const Rect dst(dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]);
-      paintPiece(state.cr, surface, src, dst, state.opacity);
+      paintPiece(context, state.cr, surface, src, dst, state.opacity);
     }
   }
   cairo_restore(state.cr);
@@ -143,7 +191,7 @@ void drawProgress(DrawContext& context, const DrawState& state, ProgressSprite* 
     cairo_close_path(cr);
   }
   cairo_clip(cr);
-  paintPictureRect(cr, surface, sprite->getTextureRect(), box, state.opacity);
+  paintPictureRect(context, cr, surface, sprite->getTextureRect(), box, state.opacity);
   cairo_restore(cr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <set>
 #include <utility>
 
@@ -39,11 +40,13 @@ cairo_surface_t* makeSurface(const std::vector<uint8_t>& rgba, int width, int he
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned tr = tint.r, tg = tint.g, tb = tint.b;
+  bool opaque = true;
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
     const uint8_t* in = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
     for (int x = 0; x < width; ++x, in += 4) {
       const unsigned a = in[3];
+      opaque = opaque && a == 255;
       const unsigned r = in[0] * tr / 255u * a / 255u;
       const unsigned g = in[1] * tg / 255u * a / 255u;
       const unsigned b = in[2] * tb / 255u * a / 255u;
@@ -51,6 +54,7 @@ cairo_surface_t* makeSurface(const std::vector<uint8_t>& rgba, int width, int he
     }
   }
   cairo_surface_mark_dirty(surface);
+  if (opaque) markOpaque(surface);
   return surface;
 }
 
@@ -69,9 +73,45 @@ struct Renderer::Cache {
   std::map<Texture*, Entry> pictures;
   std::set<std::string> loggedKinds;
 
+  // Large pieces scaled to their frame size, by (picture, piece, size);
+  // one not drawn in a frame is dropped after it.
+  struct ScaledKey {
+    cairo_surface_t* picture;
+    float x, y, w, h;
+    int width, height;
+    bool operator<(const ScaledKey& o) const {
+      return std::tie(picture, x, y, w, h, width, height) <
+             std::tie(o.picture, o.x, o.y, o.w, o.h, o.width, o.height);
+    }
+  };
+  struct Scaled {
+    cairo_surface_t* surface;
+    bool used;
+  };
+  std::map<ScaledKey, Scaled> scaled;
+  // Where a grid draws its subtree: kept, so a ripple does not map and
+  // fault in a new frame-sized picture every frame.
+  cairo_surface_t* apart = nullptr;
+
   ~Cache() { clear(); }
 
+  void dropUnusedScaled() {
+    for (auto it = scaled.begin(); it != scaled.end();) {
+      if (it->second.used) {
+        it->second.used = false;
+        ++it;
+        continue;
+      }
+      cairo_surface_destroy(it->second.surface);
+      it = scaled.erase(it);
+    }
+  }
+
   void clear() {
+    if (apart) cairo_surface_destroy(apart);
+    apart = nullptr;
+    for (auto& [key, entry] : scaled) cairo_surface_destroy(entry.surface);
+    scaled.clear();
     for (auto& [texture, entry] : pictures) {
       for (auto& [key, surface] : entry.tinted) cairo_surface_destroy(surface);
       texture->release();
@@ -130,6 +170,34 @@ class Pass final : public DrawContext {
     return surface;
   }
 
+  cairo_surface_t* scaledPiece(cairo_surface_t* picture, const Rect& src, int w, int h) override {
+    const Renderer::Cache::ScaledKey key{picture, src.origin.x, src.origin.y, src.size.width, src.size.height, w, h};
+    auto found = cache_.scaled.find(key);
+    if (found != cache_.scaled.end()) {
+      found->second.used = true;
+      return found->second.surface;
+    }
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(made);
+      return nullptr;
+    }
+    cairo_t* cr = cairo_create(made);
+    cairo_scale(cr, w / src.size.width, h / src.size.height);
+    cairo_surface_t* piece =
+        cairo_surface_create_for_rectangle(picture, src.origin.x, src.origin.y, src.size.width, src.size.height);
+    cairo_set_source_surface(cr, piece, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(piece);
+    if (isOpaque(picture)) markOpaque(made);
+    cache_.scaled.emplace(key, Renderer::Cache::Scaled{made, true});
+    return made;
+  }
+
   void cannotDraw(const char* kind, const std::string& why) override {
     if (!cache_.loggedKinds.insert(kind).second) return;
     log("Renderer: cannot draw a %s (%s)", kind, why.c_str());
@@ -161,8 +229,39 @@ class Pass final : public DrawContext {
     cairo_restore(cr_);
   }
 
+  void targetCovered() override { covered_ = true; }
+
+  cairo_surface_t* drawChildrenApart(Node* node, const DrawState& state) override {
+    cairo_surface_t* target = cairo_get_target(cr_);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    cairo_surface_t*& apart = cache_.apart;
+    if (apart && (cairo_image_surface_get_width(apart) != width || cairo_image_surface_get_height(apart) != height)) {
+      cairo_surface_destroy(apart);
+      apart = nullptr;
+    }
+    if (!apart) apart = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(apart);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr_, &matrix);
+    cairo_set_matrix(cr, &matrix);
+    cairo_t* outer = cr_;
+    const bool outerCovered = covered_;
+    cr_ = cr;
+    covered_ = false;
+    drawChildrenOf(node, DrawState{cr, state.opacity, state.color, state.opacityByte});
+    markOpaque(apart, covered_);
+    cr_ = outer;
+    covered_ = outerCovered;
+    cairo_destroy(cr);
+    cairo_surface_flush(apart);
+    return apart;
+  }
+
   // Children with z < 0, the node itself, then the others.
-  void drawChildrenOf(Node* node, const DrawState& state) override {
+  void drawChildrenOf(Node* node, const DrawState& state) {
     const RefVector<Node>& children = node->getChildren();
     const long count = children.size();
     long i = 0;
@@ -190,6 +289,7 @@ class Pass final : public DrawContext {
 
   Renderer::Cache& cache_;
   cairo_t* cr_;
+  bool covered_ = false;
 };
 
 }  // namespace
@@ -248,6 +348,7 @@ bool Renderer::draw(Node* root, uint32_t* argb, int width, int height) {
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
+  cache_->dropUnusedScaled();
   cache_->dropUnused();
   return true;
 }

@@ -17,6 +17,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/KeyValueStore.h"
+#include "home/TanvelScene_iPhone.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/app/AppTestBed.h"
 #include "tests/home/HomeTestSupport.h"
 
@@ -212,3 +214,16 @@ TEST_F(LoadingSceneTest, ProgressTextHoldsAtNinetyNine) {
 }
 
 }  // namespace
+
+TEST_F(LoadingSceneTest, TheLoadingScreenAndTheClassicHomeDrawWholeScreens) {
+  acceptedBefore();
+  progressInOrder({40});
+  run();
+  bed().step(1, kFrame);
+  std::vector<std::string> problems = tanvel::testing::drawScreen("loading");
+  engine::Director::instance().purge();
+  tanvel::testing::runHome<TanvelScene_iPhone>(bed());
+  bed().step(30);
+  for (const std::string& p : tanvel::testing::drawScreen("classic-home")) problems.push_back(p);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

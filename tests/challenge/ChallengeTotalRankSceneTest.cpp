@@ -32,6 +32,7 @@
 #include "tests/engine/TestSupport.h"
 #include "practice/ScoreText.h"
 #include "practice/TanvelPlayPracticeScene.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/app/ScriptedHostTable.h"
 #include "tests/app/SentRequests.h"
 
@@ -443,3 +444,13 @@ TEST_F(ChallengeTotalRankSceneTest, ASongChosenTwiceInOneFramePushesOneRunAndThe
 }
 
 }  // namespace
+
+TEST_F(ChallengeTotalRankSceneTest, TheHomeWithItsSummaryDrawsAWholeScreen) {
+  openHome();
+  Summary summary;
+  summary.rows = 10;
+  answer("challengeSummary", summary.json());
+  harness_.step(10);
+  const std::vector<std::string> problems = tanvel::testing::drawScreen("challenge-home");
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

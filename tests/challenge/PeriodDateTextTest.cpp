@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "challenge/PeriodDateText.h"
 
@@ -35,6 +36,21 @@ TEST(PeriodDateTextTest, Utf8SubstringCutsWholeCharactersByPosition) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf8Substring(c.text, c.from, c.to), c.expected) << c.text << " " << c.from << ".." << c.to;
+  }
+}
+
+TEST(PeriodDateTextTest, OldLongLeadBytesClaimFiveToSevenBytes) {
+  // Lead bytes of the old long forms, each at the edges of its range.
+  const std::pair<unsigned char, size_t> leads[] = {{0xF7, 4}, {0xF8, 5}, {0xFB, 5}, {0xFC, 6},
+                                                    {0xFD, 6}, {0xFE, 7}, {0xFF, 7}};
+  for (const auto& [lead, bytes] : leads) {
+    SCOPED_TRACE(static_cast<int>(lead));
+    const std::string character = std::string(1, static_cast<char>(lead)) + std::string(bytes - 1, '\x80');
+    const std::string text = "a" + character + "bc";
+    EXPECT_EQ(utf8Substring(text, 1, 2), character);
+    EXPECT_EQ(utf8Substring(text, 2, 4), "bc");
+    // Cut short, the character ends with the text.
+    EXPECT_EQ(utf8Substring("a" + character.substr(0, bytes - 1), 1, 2), character.substr(0, bytes - 1));
   }
 }
 

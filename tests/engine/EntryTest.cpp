@@ -6,6 +6,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Entry.h"
+#include "engine/scene/ColorLayer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Files.h"
@@ -122,6 +123,33 @@ TEST_F(EntryTest, EntriesFromAnotherThreadRunOnTheEngineThreadAtTheNextFrame) {
   h.step();
   EXPECT_EQ(keys, 6);
   EXPECT_TRUE(h.director().isPaused());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntryTest, AFrameShowsTheRunningSceneOnlyOnceStartedAndOnlyOnTheEngineThread) {
+  std::vector<uint32_t> argb(720u * 1280u, 0x12345678u);
+  EXPECT_FALSE(entry::drawFrame(argb.data(), 720, 1280));  // idle
+  EXPECT_EQ(argb[0], 0x12345678u);
+
+  useApp(true);
+  entry::start(720, 1280, "", "");
+  entry::step(1.0f / 60);
+  ColorLayer* red = ColorLayer::create(Color4B(255, 0, 0, 255), 100, 100);
+  Director::instance().getRunningScene()->addChild(red);
+  ASSERT_TRUE(entry::drawFrame(argb.data(), 720, 1280));
+  EXPECT_EQ(argb[1279u * 720u], 0xFFFF0000u);  // the lower-left corner, rows top to bottom
+  EXPECT_EQ(argb[0], 0xFF000000u);             // opaque black where nothing is
+  EXPECT_FALSE(entry::drawFrame(argb.data(), 0, 1280));
+
+  // Another thread gets no frame and leaves the array as it was.
+  std::vector<uint32_t> other(720u * 1280u, 7u);
+  bool drawn = true;
+  std::thread([&] { drawn = entry::drawFrame(other.data(), 720, 1280); }).join();
+  EXPECT_FALSE(drawn);
+  EXPECT_EQ(other[0], 7u);
 }
 
 }  // namespace

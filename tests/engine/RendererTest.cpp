@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/Entry.h"
 #include "engine/render/Label.h"
 #include "engine/render/NineSliceSprite.h"
 #include "engine/render/Sprite.h"
@@ -331,14 +330,6 @@ TEST_F(RendererTest, APictureThatCannotBeReadIsLoggedOnceAndTheRestDraws) {
   int lines = 0;
   for (const std::string& line : log.lines()) lines += line.find("Renderer: cannot draw") != std::string::npos;
   EXPECT_EQ(lines, 1);
-}
-
-TEST_F(RendererTest, TheEntryDrawsTheRunningSceneOnlyWhileTheEngineRuns) {
-  std::vector<uint32_t> argb(720u * 1280u, 0x12345678u);
-  // Idle (not started): the frame stays as it was.
-  EXPECT_FALSE(engine::entry::drawFrame(argb.data(), 720, 1280));
-  EXPECT_EQ(argb[0], 0x12345678u);
-  EXPECT_FALSE(engine::entry::drawFrame(nullptr, 720, 1280));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "app/TanvelSceneManager.h"
 #include "challenge/ChallengeTotalRankScene.h"
 #include "engine/base/Random.h"
+#include "engine/base/RefVector.h"
 #include "engine/base/WallClock.h"
+#include "engine/events/Touch.h"
 #include "engine/render/GridNode.h"
 #include "engine/render/Label.h"
 #include "engine/render/Menu.h"
@@ -216,6 +218,25 @@ TEST_F(MagicHomeTest, AStrikeLeavesAStreakAndAGlowAndASlideThrowsParticlesUntilI
   for (int tag : {TanvelScene_Magic::kTagStreak, TanvelScene_Magic::kTagGlow, TanvelScene_Magic::kTagParticles}) {
     EXPECT_EQ(childrenTagged(home_, tag), 0) << tag;
   }
+}
+
+TEST_F(MagicHomeTest, SeveralTouchesInOneEventStrikeEachAndRippleOnceAtTheFirst) {
+  show();
+  bed().clearCalls();
+  engine::RefVector<engine::Touch> fingers;
+  std::vector<engine::Touch*> touches;
+  for (int s : {3, 8, 12}) {
+    auto* touch = new engine::Touch(s, {600, stringY(s)}, {600, 1280 - stringY(s)});
+    fingers.pushBack(touch);
+    touch->release();
+    touches.push_back(touch);
+  }
+  home_->onTouchesBegan(touches, nullptr);
+  EXPECT_EQ(sounds(), (Lines{pluck(3, "1"), pluck(8, "1"), pluck(12, "1")}));
+  EXPECT_EQ(childrenTagged(home_, TanvelScene_Magic::kTagStreak), 3);
+  EXPECT_EQ(home_->getPainting()->getOpacity(), 15) << "one ripple brightens once";
+  ASSERT_NE(home_->getGridNode()->getGrid(), nullptr);
+  EXPECT_EQ(home_->getGridNode()->getGrid()->getRipple().centre, engine::Vec2(600, stringY(3)));
 }
 
 TEST_F(MagicHomeTest, RipplesBrightenThePaintingWhichFadesAFrameAtATime) {

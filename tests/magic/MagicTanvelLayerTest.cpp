@@ -20,6 +20,7 @@
 #include "app/PlatformUtils.h"
 #include "app/TanvelAudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/events/Touch.h"
 #include "engine/jni/ScriptedJniHost.h"
 #include "engine/render/GridNode.h"
 #include "engine/render/ProgressSprite.h"
@@ -138,6 +139,16 @@ class MagicTanvelLayerTest : public PlayerFixture<MagicStavePlayer, MagicRelay> 
   void tapOn(const engine::Node* node) {
     const Vec2 p = worldOf(node);
     harness.tap(p.x, p.y);
+  }
+  // player_magic.xml struck up to its glissando, whose two tips (notes 4 and 9) then show.
+  void playUpToTheRun() {
+    startSong(score::fixture("player_magic.xml"));
+    untilPending();
+    strikeBand(14 - 5);
+    strikeBand(18 - 5);
+    untilPending();
+    strikeBand(15 - 5);
+    untilPending();
   }
   // Right of every tip's reach, so only the band is struck.
   void strikeBand(int band) { harness.tap(719, layer->bandY(band)); }
@@ -387,13 +398,7 @@ TEST_F(MagicTanvelLayerTest, ARepeatedNoteOnOneStringReportsTheNewNote) {
 }
 
 TEST_F(MagicTanvelLayerTest, ASwipeAlongTheRunPlaysItInOrder) {
-  startSong(score::fixture("player_magic.xml"));
-  untilPending();
-  strikeBand(14 - 5);
-  strikeBand(18 - 5);
-  untilPending();
-  strikeBand(15 - 5);
-  untilPending();
+  playUpToTheRun();
   EXPECT_EQ(recorder.take().back(), "hintOnGliss 4-9");
   sounds();
   const int taps = recorder.taps();
@@ -458,6 +463,35 @@ TEST_F(MagicTanvelLayerTest, ASwipeAlongTheRunPlaysItInOrder) {
                              pluck(18, "1", "0.9"), pluck(19, "1.05946", "0.9")}));
   harness.step(60);
   EXPECT_EQ(layer->getFadingLayer()->getChildrenCount(), 0);
+}
+
+TEST_F(MagicTanvelLayerTest, ARunTipEndsAnEventOfSeveralTouches) {
+  playUpToTheRun();
+  ASSERT_EQ(recorder.take().back(), "hintOnGliss 4-9");
+  sounds();
+  const int taps = recorder.taps();
+
+  // One finger on the run's tip, one on band 7 (open string 12), in one event.
+  const Vec2 onRun = worldOf(tip(9));
+  const Vec2 onBand{719, layer->bandY(7)};
+  engine::RefVector<engine::Touch> fingers;
+  const auto event = [&](const Vec2& first, const Vec2& second) {
+    std::vector<engine::Touch*> touches;
+    for (const Vec2& at : {first, second}) {
+      auto* touch = new engine::Touch(static_cast<int>(fingers.size()), at, {at.x, 1280 - at.y});
+      fingers.pushBack(touch);
+      touch->release();
+      touches.push_back(touch);
+    }
+    layer->onTouchesBegan(touches, nullptr);
+  };
+  event(onRun, onBand);
+  EXPECT_EQ(sounds(), Lines{}) << "the run's tip ends the call: the band is not struck";
+  EXPECT_EQ(recorder.taps(), taps);
+  EXPECT_TRUE(rippling());
+  event(onBand, onRun);
+  EXPECT_EQ(sounds(), Lines{pluck(12, "1")});
+  EXPECT_EQ(recorder.taps(), taps);
 }
 
 TEST_F(MagicTanvelLayerTest, RunsDrawTheirArrowsAndHideOnlyThroughARunNote) {

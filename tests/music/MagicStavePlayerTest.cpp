@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
 
 #include "tests/music/PlayerFixture.h"
 
@@ -277,3 +279,75 @@ TEST_F(MagicStavePlayerTest, ScriptedRunGivesTheJudgementsTheRunAndTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A magic scene whose report ends it: it lets go of the player inside the
+// report named, once the run has begun.
+class LeavingMagicRecorder : public MagicRecorder {
+ public:
+  explicit LeavingMagicRecorder(std::string leaveIn) : leaveIn_(std::move(leaveIn)) {}
+  int reportsAfterLeaving = 0;
+  bool armed = false;
+  bool left = false;
+
+  void onTimeUpdate(float dt) override { heard("onTimeUpdate", [&] { MagicRecorder::onTimeUpdate(dt); }); }
+  void onProgressUpdate(float f) override { heard("onProgressUpdate", [&] { MagicRecorder::onProgressUpdate(f); }); }
+  void onNoteResult(SongBook* n, int s, TapType t) override {
+    heard("onNoteResult", [&] { MagicRecorder::onNoteResult(n, s, t); });
+  }
+  void onPracticePause(float time) override {
+    heard("onPracticePause", [&] { MagicRecorder::onPracticePause(time); });
+  }
+  void onPracticePlay(float time) override { heard("onPracticePlay", [&] { MagicRecorder::onPracticePlay(time); }); }
+  void playNote(SongBook* n, bool flag) override { heard("playNote", [&] { MagicRecorder::playNote(n, flag); }); }
+  void hintOn(SongBook* n, bool chord) override { heard("hintOn", [&] { MagicRecorder::hintOn(n, chord); }); }
+  void hintOnGliss(const engine::RefVector<SongBook>& notes) override {
+    heard("hintOnGliss", [&] { MagicRecorder::hintOnGliss(notes); });
+  }
+  void hintOff(SongBook* n) override { heard("hintOff", [&] { MagicRecorder::hintOff(n); }); }
+
+ private:
+  template <class Record>
+  void heard(const std::string& name, Record record) {
+    if (left) {
+      ++reportsAfterLeaving;
+      return;
+    }
+    record();
+    if (!armed || name != leaveIn_) return;
+    left = true;
+    MagicStavePlayer::getInstance()->removeDelegate(this);
+  }
+  std::string leaveIn_;
+};
+
+}  // namespace
+
+TEST_F(MagicStavePlayerTest, AReportThatEndsItsSceneStopsThePlayerThere) {
+  for (const char* leaveIn : {"onTimeUpdate", "onProgressUpdate", "onPracticePause", "hintOn", "hintOnGliss",
+                              "hintOff", "onNoteResult", "onPracticePlay", "playNote"}) {
+    SCOPED_TRACE(leaveIn);
+    LeavingMagicRecorder leaving(leaveIn);
+    player->setDelegate(&leaving);
+    load(score::fixture("player_magic.xml"));
+    player->start();
+    leaving.armed = true;
+    for (int frame = 0; frame < 3000 && !leaving.left; ++frame) {
+      harness.step();
+      if (leaving.left) break;
+      // Every waiting note struck at once.
+      const engine::RefVector<SongBook> waiting = player->pendingNotes();
+      for (SongBook* note : waiting) {
+        if (!leaving.left) player->onKeyDown(note);
+      }
+    }
+    ASSERT_TRUE(leaving.left);
+    EXPECT_EQ(player->getDelegate(), nullptr);
+    EXPECT_FALSE(player->isPlaying());
+    harness.step(60);
+    EXPECT_EQ(leaving.reportsAfterLeaving, 0);
+    player->resetForTests();
+  }
+  player->setDelegate(&recorder);
+}

@@ -204,6 +204,71 @@ TEST(MusicXMLReadingTest, ReadsThroughTheWritableFolderAndKeepsOrDropsFiles) {
   EXPECT_EQ(p->paragraphs.at(0)->lastMeasure, -1);
 }
 
+// Pitch and start of every note: enough to tell two songs apart.
+std::string songShape(const MusicXMLParser& p) {
+  std::string shape;
+  for (const SongBook* n : p.notes) shape += std::to_string(n->note) + "@" + std::to_string(n->startTime) + " ";
+  return shape;
+}
+
+TEST(MusicXMLReadingTest, AReadAfterTheCheckGetsWhatTheFileHoldsThen) {
+  WritableFolder folder;
+  MusicXMLParser* p = parser();
+  const std::string first = score::fixture("single_staff.xml");
+  const std::string other = score::fixture("jasmine_flower.xml");
+  // The same length as the first, one pitch changed.
+  std::string sameSize = first;
+  const size_t step = sameSize.find("<step>D</step>");
+  ASSERT_NE(step, std::string::npos);
+  sameSize[step + 6] = 'E';
+  ASSERT_TRUE(readScore(folder, other));
+  const std::string otherShape = songShape(*p);
+  ASSERT_TRUE(readScore(folder, sameSize));
+  const std::string sameSizeShape = songShape(*p);
+  ASSERT_TRUE(readScore(folder, first));
+  const std::string firstShape = songShape(*p);
+  ASSERT_NE(firstShape, sameSizeShape);
+
+  struct Case {
+    const char* name;
+    const char* between;  // what happens to song.xml between the check and the read
+    std::string text;     // what song.xml then holds
+    bool read;
+    const std::string* shape;  // the song after the read
+  };
+  const Case cases[] = {
+      {"unchanged", "keep", first, true, &firstShape},
+      {"rewritten alike", "write", first, true, &firstShape},
+      {"another song", "write", other, true, &otherShape},
+      {"one pitch changed", "write", sameSize, true, &sameSizeShape},
+      {"no longer XML", "write", "<score-partwise><part>", false, &otherShape},
+      {"removed", "remove", "", false, &otherShape},
+  };
+  for (const Case& c : cases) {
+    // Each case starts from another song, so a read that kept the model
+    // shows it.
+    ASSERT_TRUE(readScore(folder, other));
+    folder.write("song.xml", first);
+    ASSERT_TRUE(p->isXMLAvailable("song.xml")) << c.name;
+    if (std::string(c.between) == "write") folder.write("song.xml", c.text);
+    if (std::string(c.between) == "remove") std::remove((folder.path() + "song.xml").c_str());
+    EXPECT_EQ(p->parseNotesFromMusicXML("song.xml", 0), c.read) << c.name;
+    EXPECT_EQ(songShape(*p), *c.shape) << c.name;
+    EXPECT_EQ(folder.exists("song.xml"), c.read) << c.name;
+  }
+
+  // The check's document serves one read of its own file: a read of another
+  // file drops it, and the file is read anew afterwards.
+  folder.write("song.xml", first);
+  folder.write("other.xml", other);
+  ASSERT_TRUE(p->isXMLAvailable("song.xml"));
+  ASSERT_TRUE(p->parseNotesFromMusicXML("other.xml", 0));
+  EXPECT_EQ(songShape(*p), otherShape);
+  folder.write("song.xml", sameSize);
+  ASSERT_TRUE(p->parseNotesFromMusicXML("song.xml", 0));
+  EXPECT_EQ(songShape(*p), sameSizeShape);
+}
+
 TEST(MusicXMLReadingTest, NamesThatAreNotPlainFileNamesAreNeitherReadNorDeleted) {
   WritableFolder folder;
   MusicXMLParser* p = parser();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "tests/music/PlayerFixture.h"
 
 // Songs at 120 to the quarter unless a test says otherwise, so every window
@@ -463,3 +466,79 @@ TEST_F(StavePlayerJudgementTest, ScriptedChallengeRunGivesTheJudgementsAndTheEnd
 }
 
 }  // namespace
+
+namespace {
+
+// A scene whose report ends it: it lets go of the player inside the report
+// named, the way a scene leaving from a report does.
+class LeavingRecorder : public StaveRecorder {
+ public:
+  explicit LeavingRecorder(std::string leaveIn) : leaveIn_(std::move(leaveIn)) {}
+  int reportsAfterLeaving = 0;
+  bool armed = false;  // from the run's start on
+  bool left = false;
+
+  void onTimeUpdate(float dt) override { heard("onTimeUpdate", [&] { StaveRecorder::onTimeUpdate(dt); }); }
+  void onProgressUpdate(float f) override { heard("onProgressUpdate", [&] { StaveRecorder::onProgressUpdate(f); }); }
+  void onNoteResult(SongBook* n, int s, TapType t) override {
+    heard("onNoteResult", [&] { StaveRecorder::onNoteResult(n, s, t); });
+  }
+  void onPracticePause(float time) override {
+    heard("onPracticePause", [&] { StaveRecorder::onPracticePause(time); });
+  }
+  void onPracticePlay(float time) override { heard("onPracticePlay", [&] { StaveRecorder::onPracticePlay(time); }); }
+  void playNote(SongBook* n, bool flag) override { heard("playNote", [&] { StaveRecorder::playNote(n, flag); }); }
+  void hintOn(SongBook* n) override { heard("hintOn", [&] { StaveRecorder::hintOn(n); }); }
+  void hintOff(SongBook* n) override { heard("hintOff", [&] { StaveRecorder::hintOff(n); }); }
+
+ private:
+  template <class Record>
+  void heard(const std::string& name, Record record) {
+    if (left) {
+      ++reportsAfterLeaving;
+      return;
+    }
+    record();
+    if (!armed || name != leaveIn_) return;
+    left = true;
+    StavePlayer::getInstance()->removeDelegate(this);
+  }
+  std::string leaveIn_;
+};
+
+}  // namespace
+
+TEST_F(StavePlayerJudgementTest, AReportThatEndsItsSceneStopsThePlayerThere) {
+  struct Case {
+    const char* leaveIn;
+    ModePlay mode;
+  };
+  const Case cases[] = {
+      {"onTimeUpdate", ModePlayPractice},   {"onProgressUpdate", ModePlayPractice},
+      {"onPracticePause", ModePlayPractice}, {"hintOn", ModePlayPractice},
+      {"hintOff", ModePlayPractice},         {"onNoteResult", ModePlayPractice},
+      {"onPracticePlay", ModePlayPractice},  {"onTimeUpdate", ModePlayChallenge},
+      {"onNoteResult", ModePlayChallenge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.leaveIn) + (c.mode == ModePlayChallenge ? " in a challenge" : ""));
+    LeavingRecorder leaving(c.leaveIn);
+    player->setDelegate(&leaving);
+    load(score::fixture("player_run.xml"), c.mode, 1.0f);
+    player->start();
+    leaving.armed = true;
+    for (int frame = 0; frame < 3000 && !leaving.left; ++frame) {
+      harness.step();
+      if (!leaving.left && !player->pendingNotes().empty()) {
+        pluck(static_cast<int>(player->getNotesSong().getIndex(player->pendingNotes().at(0))));
+      }
+    }
+    ASSERT_TRUE(leaving.left);
+    EXPECT_EQ(player->getDelegate(), nullptr);
+    EXPECT_FALSE(player->isPlaying());
+    harness.step(60);
+    EXPECT_EQ(leaving.reportsAfterLeaving, 0);
+    player->resetForTests();
+  }
+  player->setDelegate(&recorder);
+}

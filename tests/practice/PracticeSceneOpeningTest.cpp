@@ -157,7 +157,15 @@ TEST_F(PracticeSceneOpeningTest, ASongThatCannotBeHadToastsAndLeavesOnce) {
     const char* toast;
   };
   const std::string good = tanvel::testing::practiceSongText();
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
   const Case cases[] = {
+      {"an array", "[]", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"null", "null", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"a text", R"("x")", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"a number", "0", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"true", "true", nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"a deep array", deep.c_str(), nullptr, 0, nullptr, "请求失败，请检查网络"},
+      {"no audio id", R"({"errorCode":0,"song":{"id":"42"}})", nullptr, 0, nullptr, "歌曲加载失败，请检查网络"},
       {"errorCode 3", R"({"errorCode":3,"song":{"id":"42"}})", nullptr, 0, nullptr, "请求失败，请检查网络"},
       {"no song", R"({"errorCode":0})", nullptr, 0, nullptr, "请求失败，请检查网络"},
       {"song of another kind", R"({"errorCode":0,"song":"42"})", nullptr, 0, nullptr, "请求失败，请检查网络"},

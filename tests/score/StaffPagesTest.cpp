@@ -17,6 +17,7 @@
 #include "score/StaffPagesAnswer.h"
 #include "score/StaffViewLayer.h"
 #include "score/TanvelStaffScene.h"
+#include "tests/app/ScreenDrawing.h"
 #include "tests/score/StaffTestSupport.h"
 
 namespace {
@@ -267,3 +268,13 @@ TEST(StaffPagesAnswerTest, OnlyTheIdsNumberReachesTheQuery) {
 }
 
 }  // namespace
+
+TEST_F(StaffPagesTest, TheScoreViewWithItsPagesDrawsAWholeScreen) {
+  openWithPages(pagesAnswer({kPageA, kPageB}));
+  serve(200, picture("valid.png"));
+  serve(200, picture("valid.jpg"));
+  ASSERT_TRUE(listShown());
+  tick(10);
+  const std::vector<std::string> problems = tanvel::testing::drawScreen("score-view");
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}

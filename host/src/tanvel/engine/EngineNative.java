@@ -30,4 +30,14 @@ public final class EngineNative {
      * False while the engine is idle or when the array does not fit.
      */
     public static native boolean drawFrame(int[] argb, int width, int height);
+    /** From now on the library's log lines wait for takeLog instead of going to standard error. */
+    public static native void holdLog();
+    /** The log lines since the last call, oldest first (none unless holdLog was called). */
+    public static native String[] takeLog();
+    /**
+     * A named value for this run, handed over before start; the library reads
+     * the names it knows ("service.base": the service's base address, which
+     * otherwise comes from the build).
+     */
+    public static native void setting(String name, String value);
 }

@@ -76,6 +76,7 @@ public final class DesktopHost {
     private final List<Pending> pending = new ArrayList<>();
     private final Map<Integer, Boolean> liveSounds = new HashMap<>();  // id -> paused
     private boolean echo = true;
+    private Runnable beforeEcho = () -> {};
     private long frame;
     private long nextRequestId = 1;
     private int nextSoundId = 1;
@@ -121,6 +122,8 @@ public final class DesktopHost {
     /** The host method of this name throws, as a broken host would. */
     public void throwIn(String name, boolean on) { if (on) throwing.add(name); else throwing.remove(name); }
     public void setEcho(boolean on) { echo = on; }
+    /** Runs before each call line is printed (the frame loop prints the library's lines logged so far). */
+    public void beforeEcho(Runnable flush) { beforeEcho = flush; }
 
     private int parseInt(String key, int fallback) {
         try {
@@ -155,7 +158,10 @@ public final class DesktopHost {
         line.append(')');
         if (hasResult) line.append(" -> ").append(format(result));
         calls.add(line.toString());
-        if (echo) System.out.println("host: " + line);
+        if (echo) {
+            beforeEcho.run();
+            System.out.println("host: " + line);
+        }
     }
 
     private void maybeThrow(String name) {

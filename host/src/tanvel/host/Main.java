@@ -3,7 +3,6 @@ package tanvel.host;
 import tanvel.engine.EngineNative;
 
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -20,16 +19,20 @@ import java.util.Properties;
  * java -cp tanvel-host.jar tanvel.host.Main --lib build/app/libtanvel.so
  *      [--props file] [--script file] [--event "frame command ..."]...
  *      [--seconds 3] [--frame 1080x1920] [--assets dir] [--writable dir] [--fast] [--quiet]
+ *      [--snapshots dir] [--window]
  * </pre>
  *
  * Script lines (also the --event form): "frame command args", with commands
  * touch began|moved|ended|cancelled id:x:y..., back, key code down|up,
- * background, foreground, callback name, set key value, quit.
+ * background, foreground, callback name, set key value, snapshot name, quit.
+ * A script may also hold "wait seconds text" lines (see ScriptWait); its
+ * frames then count from where the last wait's text showed, and the run goes
+ * on until its script is done.
  */
 public final class Main {
     private static final float FRAME_SECONDS = 1f / 60f;
 
-    private static final class Event {
+    static final class Event {
         final long frame;
         final String[] words;
         final String text;
@@ -50,7 +53,11 @@ public final class Main {
         String writable = null;
         boolean fast = false;
         boolean quiet = false;
+        boolean secondsGiven = false;
         List<Event> events = new ArrayList<>();
+        List<ScriptRunner> scripts = new ArrayList<>();
+        Path snapshotDir = null;
+        boolean window = false;
 
         for (int i = 0; i < args.length; i++) {
             String arg = args[i];
@@ -58,9 +65,9 @@ public final class Main {
             switch (arg) {
                 case "--lib": lib = value; i++; break;
                 case "--props": props = Paths.get(value); i++; break;
-                case "--script": events.addAll(readScript(Paths.get(value))); i++; break;
+                case "--script": scripts.add(ScriptRunner.read(Paths.get(value))); i++; break;
                 case "--event": events.add(parseEvent(value, "--event")); i++; break;
-                case "--seconds": seconds = Double.parseDouble(value); i++; break;
+                case "--seconds": seconds = Double.parseDouble(value); secondsGiven = true; i++; break;
                 case "--frame": {
                     String[] size = value.split("x");
                     width = Integer.parseInt(size[0]);
@@ -72,6 +79,8 @@ public final class Main {
                 case "--writable": writable = value; i++; break;
                 case "--fast": fast = true; break;
                 case "--quiet": quiet = true; break;
+                case "--snapshots": snapshotDir = Paths.get(value); i++; break;
+                case "--window": window = true; break;
                 default:
                     System.err.println("desktop host: unknown argument " + arg);
                     System.exit(2);
@@ -90,33 +99,65 @@ public final class Main {
 
         // The offline catalogue, when the settings name one: the service the
         // library's requests and downloads reach on the loopback address.
+        // Port 0 in service.base takes a free port, so that runs side by side
+        // each reach their own; the library is told the address it got.
         String served = host.setting("service.serve").trim();
         CatalogueServer catalogue = null;
         if (!served.isEmpty()) {
             try {
                 catalogue = CatalogueServer.start(host.setting("service.base"), Paths.get(served), !quiet);
-                System.out.println("desktop host: serving the catalogue " + served + " at " + host.setting("service.base"));
             } catch (IOException | IllegalArgumentException e) {
-                // The run goes on: requests and downloads then fail as they would offline.
-                System.out.println("desktop host: catalogue not served: " + e);
+                System.err.println("desktop host: the catalogue " + served + " cannot be served at "
+                        + host.setting("service.base") + ": " + e.getMessage()
+                        + " (another run there? port 0 in service.base takes a free port)");
+                System.exit(2);
             }
+            host.set("service.base", catalogue.address());
+            System.out.println("desktop host: serving the catalogue " + served + " at " + catalogue.address());
+        }
+        HostWindow shown = null;
+        if (window) {
+            shown = HostWindow.open(host, width, height);
+            if (!secondsGiven) seconds = Double.POSITIVE_INFINITY;
         }
 
         System.load(Paths.get(lib).toAbsolutePath().toString());
         System.out.println("desktop host: loaded " + lib + ", frame " + width + "x" + height
                 + ", writable " + writable);
+        OutputLines printed = OutputLines.install();
+        LibraryLog log = new LibraryLog();
+        log.hold();
+        host.beforeEcho(log::flush);
+        if (snapshotDir != null) snapshots = new SnapshotWriter(snapshotDir, width, height);
+        EngineNative.setting("service.base", host.setting("service.base"));
         EngineNative.start(width, height, assets, writable);
 
-        long frames = Math.round(seconds * 60);
+        double frames = Math.round(seconds * 60);
         long frameNanos = (long) (FRAME_SECONDS * 1e9);
         long next = System.nanoTime();
         boolean quit = false;
-        for (long frame = 1; frame <= frames && !quit; frame++) {
+        String failure = null;
+        for (long frame = 1; (frame <= frames || !finished(scripts)) && !quit && failure == null; frame++) {
             for (Event event : events) {
                 if (event.frame == frame) quit |= apply(host, event);
             }
+            for (ScriptRunner script : scripts) {
+                for (Event event : script.due(frame)) quit |= apply(host, event);
+            }
+            if (shown != null) shown.applyInput();
             host.deliverDue();
             EngineNative.step(FRAME_SECONDS);
+            log.flush();
+            List<String> output = printed.take();
+            for (ScriptRunner script : scripts) {
+                script.saw(output, frame);
+                if (failure == null) failure = script.failure(frame);
+            }
+            if (snapshots != null) {
+                snapshots.saw(output, frame);
+                snapshots.afterFrame(frame);
+            }
+            if (shown != null) quit |= !shown.show();
             if (!fast) {
                 next += frameNanos;
                 long wait = next - System.nanoTime();
@@ -124,20 +165,24 @@ public final class Main {
             }
         }
         EngineNative.stop();
+        log.flush();
+        if (shown != null) shown.close();
         if (catalogue != null) catalogue.close();
         System.out.println("desktop host: " + host.frame() + " frames, " + host.calls().size() + " host calls");
+        if (failure != null) {
+            System.err.println("desktop host: the run failed: " + failure);
+            System.exit(3);
+        }
     }
 
-    static List<Event> readScript(Path file) throws IOException {
-        List<Event> events = new ArrayList<>();
-        int lineNumber = 0;
-        for (String line : Files.readAllLines(file, StandardCharsets.UTF_8)) {
-            lineNumber++;
-            String trimmed = line.trim();
-            if (trimmed.isEmpty() || trimmed.startsWith("#")) continue;
-            events.add(parseEvent(trimmed, file + ":" + lineNumber));
+    /** Where "snapshot" lines write (--snapshots), or null. */
+    private static SnapshotWriter snapshots;
+
+    private static boolean finished(List<ScriptRunner> scripts) {
+        for (ScriptRunner script : scripts) {
+            if (!script.finished()) return false;
         }
-        return events;
+        return true;
     }
 
     static Event parseEvent(String text, String where) {
@@ -188,6 +233,11 @@ public final class Main {
                 return false;
             case "set":
                 host.set(w[2], w.length > 3 ? event.text.substring(event.text.indexOf(w[2]) + w[2].length()).trim() : "");
+                return false;
+            case "snapshot":
+                if (w.length < 3) System.out.println("script: snapshot needs a name");
+                else if (snapshots == null) System.out.println("script: no --snapshots folder; no picture");
+                else snapshots.request(w[2], host.frame() + 1);
                 return false;
             case "quit":
                 return true;

@@ -58,15 +58,23 @@ final class ServiceClient {
         client.sendAsync(request, HttpResponse.BodyHandlers.ofString(StandardCharsets.UTF_8))
                 .whenComplete((response, error) -> {
                     if (error != null) {
-                        log(method + " " + url + " -> failed: " + error);
-                        arrived.add(onFailure);
+                        arrived.add(() -> {
+                            log(method + " " + url + " -> failed: " + error);
+                            onFailure.run();
+                        });
                     } else if (response.statusCode() / 100 != 2) {
-                        log(method + " " + url + " -> " + response.statusCode());
-                        arrived.add(onFailure);
+                        arrived.add(() -> {
+                            log(method + " " + url + " -> " + response.statusCode());
+                            onFailure.run();
+                        });
                     } else {
+                        // Logged as it is handed over, so the line shows where the library gets it.
                         String text = response.body();
-                        log(method + " " + url + " -> " + response.statusCode() + " (" + text.length() + " chars)");
-                        arrived.add(() -> onSuccess.accept(text));
+                        int status = response.statusCode();
+                        arrived.add(() -> {
+                            log(method + " " + url + " -> " + status + " (" + text.length() + " chars)");
+                            onSuccess.accept(text);
+                        });
                     }
                 });
     }

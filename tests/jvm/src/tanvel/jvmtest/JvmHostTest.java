@@ -5,8 +5,6 @@ import tanvel.engine.EngineNative;
 import tanvel.host.CatalogueServer;
 import tanvel.host.DesktopHost;
 
-import java.net.InetAddress;
-import java.net.ServerSocket;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -303,15 +301,13 @@ public final class JvmHostTest {
                     "getCurrentTuning=9"), Arrays.asList(probeDefaults()), "results once the host recovers");
         });
 
-        check("over HTTP the host's own catalogue answers, and answers arrive on the frame loop", () -> {
+        check("over HTTP the host's own catalogue answers with its own address, and answers arrive on the frame loop", () -> {
             Path dir = Files.createTempDirectory("tanvel-catalogue");
             Files.writeString(dir.resolve("index.txt"), "GET /song?id=42 song.json\n");
-            Files.writeString(dir.resolve("song.json"), "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\"}}");
-            int port;
-            try (ServerSocket probe = new ServerSocket(0, 1, InetAddress.getLoopbackAddress())) {
-                port = probe.getLocalPort();
-            }
-            String base = "http://127.0.0.1:" + port;
+            Files.writeString(dir.resolve("song.json"), "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\",\"img\":\"${service.base}/p.png\"}}");
+            // Port 0: a free port, so that runs side by side never meet.
+            CatalogueServer catalogue = CatalogueServer.start("http://127.0.0.1:0", dir, false);
+            String base = catalogue.address();
             String song = base + "/song?id=42";
             String unknown = base + "/song/pu?puId=3";
             String notHttp = "file:///etc/hostname";
@@ -320,7 +316,6 @@ public final class JvmHostTest {
             takeCallbacks();
             host.set("service.http", "true");
             host.set("service.base", base);
-            CatalogueServer catalogue = CatalogueServer.start(base, dir, false);
             try {
                 long first = startGet(301L, song, "TAG_SONG");
                 long second = startGet(302L, unknown, "TAG_STAFF");
@@ -335,7 +330,7 @@ public final class JvmHostTest {
                 }
                 List<String> expected = new ArrayList<>(List.of(
                         rec("onRequestSuccess", 301L, first, song, "TAG_SONG",
-                                "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\"}}", false),
+                                "{\"errorCode\":0,\"song\":{\"name\":\"渔舟唱晚\",\"img\":\"" + base + "/p.png\"}}", false),
                         rec("onRequestFailed", 302L, second, unknown, "TAG_STAFF", false),
                         rec("onRequestFailed", 303L, third, notHttp, "TAG_X", false)));
                 Collections.sort(expected);
