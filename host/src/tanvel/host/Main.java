@@ -173,6 +173,11 @@ public final class Main {
                 next += frameNanos;
                 long wait = next - System.nanoTime();
                 if (wait > 0) Thread.sleep(wait / 1_000_000, (int) (wait % 1_000_000));
+            } else if (holding(scripts)) {
+                // A wait may hold for the network, which takes wall-clock time:
+                // unpaced, it would fill the run (and its recording) with
+                // thousands of empty frames.
+                Thread.sleep(1);
             }
         }
         EngineNative.stop();
@@ -214,6 +219,13 @@ public final class Main {
 
     /** Where "snapshot" lines write (--snapshots), or null. */
     private static SnapshotWriter snapshots;
+
+    private static boolean holding(List<ScriptRunner> scripts) {
+        for (ScriptRunner script : scripts) {
+            if (script.holding()) return true;
+        }
+        return false;
+    }
 
     private static boolean finished(List<ScriptRunner> scripts) {
         for (ScriptRunner script : scripts) {

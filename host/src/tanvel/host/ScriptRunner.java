@@ -83,4 +83,7 @@ final class ScriptRunner {
     }
 
     boolean finished() { return waiting == null && next >= lines.size(); }
+
+    /** Whether the script holds at a wait that has not yet seen its text. */
+    boolean holding() { return waiting != null; }
 }
