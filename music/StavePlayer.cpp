@@ -162,6 +162,16 @@ void StavePlayer::rewind() {
 }
 
 void StavePlayer::onPlayEnd() {
+  if (isChallenge()) {
+    // A challenge run stops where it ended, not rewound: the scene still
+    // judges the notes left on its lane, and a Miss among them may take the
+    // run back to that note (a life shield) or end it there.
+    playing_ = false;
+    ++epoch_;
+    pending::emptyTakingHintsBack(notesToEnding_, delegate_);
+    if (delegate_) delegate_->onPlayEnd(modePlay_);
+    return;
+  }
   rewind();
   if (delegate_) delegate_->onPlayEnd(modePlay_);
 }

@@ -121,7 +121,8 @@ class StavePlayer : public engine::Node {
   // The tick looks at the next note and hands over at most one group; false
   // when the segment has ended.
   bool takeNextGroup(float t);
-  // The tick's two internal steps.
+  // The tick's two internal steps. The end rewinds a practice run; a
+  // challenge run stops where it ended.
   void notesToPlay(const std::vector<SongBook*>& group);
   void onPlayEnd();
   void rewind();

@@ -98,8 +98,14 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   float getPreTime() const { return preTime; }
   float getPreDetectBeat() const { return preDetectBeat; }
 
-  // Seeks the lane to t and leaves it paused.
+  // Seeks the lane to t and leaves it paused. After a seek back every note
+  // due at or after t is on the lane or still to come.
   void setTime(float t);
+  // Takes player and lane back to just before note index falls due, as a
+  // life shield and a revive do: no finger shake held, and that note and
+  // every later one on the lane or still to come, to be judged again.
+  // Returns the player's clock.
+  float rewindToNote(int index);
   void startPlay();
   void pausePlay();
   // The player's tick: advances the clock, consumes held shakes, spawns.
@@ -111,6 +117,11 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   void showTapResultTip(TapType type, int noteIndex);
   // End call of a challenge sprite that ran off the right end: a Miss.
   void missNoteTip(engine::Node* sprite);
+  // The run has ended: every note still on the lane unjudged, or still to
+  // come, counts its Miss, in note order, until one of them ends the
+  // challenge. False when one took the run back (a life shield): the lane
+  // then holds the rewound run.
+  bool missUnjudgedNotes();
   // End call of every tip animation.
   void removeTip(engine::Node* node);
   // No finger shake held on any string.
@@ -209,6 +220,8 @@ class TanvelMoveNotationLayer : public engine::ColorLayer {
   void updateHeldShakes();
   void changeStrNote(const SongBook& note);
   bool isHeldShake(int index, const SongBook& note) const;
+  // Seeks to t; a seek back re-creates no note below firstIndex.
+  void seekTo(float t, int firstIndex);
 
   // Judgement.
   void removeJudgedSprites(const SongBook& note, int string);

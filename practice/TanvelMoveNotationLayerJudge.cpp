@@ -209,9 +209,7 @@ void TanvelMoveNotationLayer::lifeShieldRewind(int noteIndex) {
   ChallengeManager* manager = ChallengeManager::getInstance();
   manager->lifeShieldCount -= 1;
   refreshChallengeTools();
-  const float t = StavePlayer::getInstance()->setCurNoteIndexTo(noteIndex);
-  resetFingerRemovingTag();
-  setTime(t);
+  rewindToNote(noteIndex);
   PlatformUtils::getInstance()->showToast(kLifeShieldToast);
   showLifeShieldAni(manager->lifeShieldCount <= 0 ? 2 : 1);
   if (delegate) delegate->onShieldPropAct();

@@ -2,11 +2,13 @@
 // held finger shakes.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/base/RetainScope.h"
 #include "engine/time/CompositeActions.h"
 #include "engine/time/InstantActions.h"
 #include "engine/time/IntervalActions.h"
+#include "music/StavePlayer.h"
 #include "practice/NotationLaneRules.h"
 #include "practice/TanvelMoveNotationLayer.h"
 
@@ -19,6 +21,13 @@ bool isRunStart(const SongBook& note) {
 }
 // Accompaniment notes and rests never get a sprite.
 bool isShown(const SongBook& note) { return note.voiceTrack != 1 && note.note != 0; }
+// A note the lane shows with a sprite of its own, and so judges: not the
+// inner or closing notes of a run, which its first note's bubble stands for.
+bool getsSprite(const SongBook& note) {
+  if (!isShown(note)) return false;
+  if (isShake(note) || isRunStart(note)) return true;
+  return note.skillPhase != "middle" && note.skillPhase != "stop";
+}
 
 }  // namespace
 
@@ -123,7 +132,52 @@ void TanvelMoveNotationLayer::startPlay() {
   updateNoteShow(0);
 }
 
-void TanvelMoveNotationLayer::setTime(float t) {
+void TanvelMoveNotationLayer::setTime(float t) { seekTo(t, 0); }
+
+float TanvelMoveNotationLayer::rewindToNote(int index) {
+  const float t = StavePlayer::getInstance()->setCurNoteIndexTo(index);
+  resetFingerRemovingTag();
+  // A run whose first note was judged before is judged again.
+  for (engine::Node* sprite : noteLayer->getChildren()) {
+    if (sprite->getTag() >= index && sprite->getName() == kJudgedRunName) sprite->setName("");
+  }
+  // The notes below it are not the player's to hand over again: a chord
+  // partner of the note rebuilt here would only run off a second time.
+  seekTo(t, index);
+  return t;
+}
+
+bool TanvelMoveNotationLayer::missUnjudgedNotes() {
+  engine::RetainScope keep(this);
+  pausePlay();
+  // What is still on the lane unjudged (a held shake or a run whose first
+  // note was judged has been counted), then what has not come on yet.
+  std::vector<int> left;
+  for (engine::Node* sprite : noteLayer->getChildren()) {
+    const int tag = sprite->getTag();
+    const SongBook* note = noteAt(tag);
+    if (!note || isHeldShake(tag, *note) || sprite->getName() == kJudgedRunName) continue;
+    left.push_back(tag);
+  }
+  for (int i = std::max(nextNoteIndex, 0); i < noteList.size(); ++i) {
+    if (getsSprite(*noteList.raw()[static_cast<size_t>(i)]) && !noteSprite(i)) left.push_back(i);
+  }
+  std::sort(left.begin(), left.end());
+
+  const unsigned epoch = seekEpoch;
+  for (int index : left) {
+    if (engine::Node* sprite = noteSprite(index)) {
+      sprite->stopAllActions();
+      noteLayer->removeChild(sprite, true);
+    }
+    showTapResultTip(TapTypeMiss, index);
+    if (epoch != seekEpoch) return false;
+    if (modePlay == ModePlayChallenge && health <= 0) break;
+  }
+  return true;
+}
+
+void TanvelMoveNotationLayer::seekTo(float t, int firstIndex) {
   pausePlay();
   ++seekEpoch;
   const float step = t - laneTime;
@@ -159,7 +213,8 @@ void TanvelMoveNotationLayer::setTime(float t) {
   // highest sprite kept.
   const int stepBy = backward ? -1 : 1;
   const int first = backward ? (highestKept >= 0 ? highestKept : nextNoteIndex) - 1 : nextNoteIndex;
-  for (int i = first; i >= 0 && i < noteList.size(); i += stepBy) {
+  const int lowest = backward ? std::max(firstIndex, 0) : 0;
+  for (int i = first; i >= lowest && i < noteList.size(); i += stepBy) {
     SongBook* note = noteList.raw()[static_cast<size_t>(i)];
     setSecondsPerUnitFrom(*note);
     if (!isShown(*note)) continue;
@@ -169,7 +224,14 @@ void TanvelMoveNotationLayer::setTime(float t) {
       if (!backward) break;
       continue;
     }
-    if (x < 0 || x > kSeekRebuildShare * w) break;
+    if (x < 0) {
+      if (!backward) break;
+      // Just left of the edge (a chord standing there, say): the walk goes
+      // on to the notes right of it. One without a sprite spawns again.
+      if (!noteSprite(i)) nextNoteIndex = i;
+      continue;
+    }
+    if (x > kSeekRebuildShare * w) break;
     engine::Node* sprite = createNoteSprite(i);
     if (!sprite) continue;
     noteLayer->removeChildByTag(i, true);

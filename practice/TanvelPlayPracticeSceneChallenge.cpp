@@ -205,7 +205,11 @@ void TanvelPlayPracticeScene::startChallengeFailed() {
 // ---- the end of a run
 
 void TanvelPlayPracticeScene::onChallengePlayEnd() {
-  // The last note's Miss took the health: the failed run is reported already.
+  // Every note is judged before the run is rated: one the player left while
+  // it was still on the lane counts its Miss now. A life shield may take the
+  // run back to it, and it plays on.
+  if (!lane_->missUnjudgedNotes()) return;
+  // A Miss took the health: the failed run is reported already.
   if (lane_->health <= 0) return;
   if (lane_->score < 1) {
     showChallengeSucPop(false, 0, 0);
@@ -343,9 +347,7 @@ void TanvelPlayPracticeScene::onTipsChallengeFailRevival() {
     removeLoading();
     return;
   }
-  const float t = player()->setCurNoteIndexTo(lane_->deathNoteIndex);
-  lane_->setTime(t);
-  TanvelMoveNotationLayer::resetFingerRemovingTag();
+  lane_->rewindToNote(lane_->deathNoteIndex);
   manager->setDelegate(this);
   manager->resurgenceChallenge();
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/render/FontCacheLeaks.h"
 #include "engine/render/PangoText.h"
 #include "engine/render/TextLayout.h"
 

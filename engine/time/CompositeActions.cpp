@@ -11,9 +11,11 @@ namespace engine {
 // Sequence ------------------------------------------------------------------
 
 Sequence* Sequence::create(std::initializer_list<Action*> actions) {
-  RefVector<Action> list;
-  for (Action* action : actions) list.pushBack(action);
-  return create(list);
+  // Filled in place: one allocation for the list, not one per growth and a copy.
+  auto* sequence = autoreleased(new Sequence);
+  sequence->children_.reserve(static_cast<long>(actions.size()));
+  for (Action* action : actions) sequence->children_.pushBack(action);
+  return sequence;
 }
 
 Sequence* Sequence::create(const RefVector<Action>& actions) {
@@ -57,9 +59,10 @@ void Sequence::stop() {
 // Parallel ------------------------------------------------------------------
 
 Parallel* Parallel::create(std::initializer_list<Action*> actions) {
-  RefVector<Action> list;
-  for (Action* action : actions) list.pushBack(action);
-  return create(list);
+  auto* parallel = autoreleased(new Parallel);
+  parallel->children_.reserve(static_cast<long>(actions.size()));
+  for (Action* action : actions) parallel->children_.pushBack(action);
+  return parallel;
 }
 
 Parallel* Parallel::create(const RefVector<Action>& actions) {

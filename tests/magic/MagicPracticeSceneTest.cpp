@@ -221,6 +221,27 @@ TEST_F(MagicPracticeSceneTest, ASegmentStruckTipByTipEndsOnTheResultCardAndStore
   }
 }
 
+TEST_F(MagicPracticeSceneTest, ASongEndingOnAShortNoteEndsOnlyWhenEveryNoteIsStruck) {
+  open(Scene::kFromSongLib, tanvel::testing::shortEndingSongText());
+  startSegment(magic_->getParagraphCount() - 1);  // the whole song
+  const SongBook* last = player()->getNotesSong().back();
+  int struck = 0;
+  while (untilANoteIsDue()) {
+    if (player()->pendingNotes().contains(last)) {
+      // Left alone, the last note holds the run: no end, no card.
+      bed_.step(300);
+      EXPECT_EQ(magic_->getPracticeResult(), nullptr);
+      EXPECT_EQ(counted(), struck);
+    }
+    strikeEveryTip();
+    ++struck;
+    EXPECT_EQ(counted(), struck);
+  }
+  EXPECT_EQ(struck, 16);
+  ASSERT_NE(magic_->getPracticeResult(), nullptr);
+  EXPECT_EQ(ChallengeManager::getInstance()->getPracticeStarWith("42", magic_->getParagraphCount() - 1), 3);
+}
+
 TEST_F(MagicPracticeSceneTest, ThePauseMenuSilencesAndHoldsTheRunThenResumesRestartsOrReturnsToTheSelector) {
   open();
   startSegment(0);

@@ -200,14 +200,24 @@ TEST_F(StavePlayerClockTest, SegmentEndsAfterItsLastNoteOrClosingRest) {
     EXPECT_GE(lastTime + 1.0f / 60 + 1e-4f, c.end);
     ASSERT_EQ(recorder.count("onPlayEnd"), 1);
     const std::vector<std::string> trace = recorder.trace();
-    // Rewound to the start, stopped, then told.
-    ASSERT_GE(trace.size(), 2u);
-    EXPECT_EQ(trace[trace.size() - 2], "onPracticePause");
+    ASSERT_GE(trace.size(), 1u);
     EXPECT_EQ(trace.back(), "onPlayEnd " + std::to_string(c.mode));
-    EXPECT_EQ(player->getCurTime(), 0.0f);
     EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(player->getCurNoteIndex(), 0);
     EXPECT_TRUE(player->pendingNotes().empty());
+    if (c.mode == ModePlayPractice) {
+      // Rewound to the start, stopped, then told.
+      ASSERT_GE(trace.size(), 2u);
+      EXPECT_EQ(trace[trace.size() - 2], "onPracticePause");
+      EXPECT_EQ(player->getCurTime(), 0.0f);
+      EXPECT_EQ(player->getCurNoteIndex(), 0);
+    } else {
+      // Stopped where it ended and told: the scene judges what its lane
+      // still holds, and may take the run back to one of those notes.
+      if (trace.size() >= 2) {
+        EXPECT_NE(trace[trace.size() - 2], "onPracticePause");
+      }
+      EXPECT_GE(songTime(), c.end);
+    }
     recorder.clear();
   }
 }

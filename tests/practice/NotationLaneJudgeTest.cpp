@@ -214,6 +214,48 @@ TEST_F(NotationLaneJudgeTest, AShieldedTappedMissLeavesTheNoteOnTheLane) {
   EXPECT_EQ(lane->missCount, 1);
 }
 
+TEST_F(NotationLaneJudgeTest, ARewindToAFatalNoteThatRanOffShowsItAgainWithEveryLaterNote) {
+  // Note 0 runs off unplayed with health 30; the chord 3 and 4 stands three
+  // quarters after it, just left of the lane's edge once the lane is back.
+  for (const bool shield : {true, false}) {
+    SCOPED_TRACE(shield ? "a life shield" : "a revive");
+    startRun(score::fixture("player_run.xml"), ModePlayChallenge);
+    manager().lifeShieldOn = shield;
+    manager().lifeShieldCount = shield ? 1 : 0;
+    lane->health = 30;
+    relay.ends.clear();
+    const int acts = relay.shieldActs;
+    for (int f = 0; f < 600 && lane->missCount == 0; ++f) harness.step();
+    ASSERT_EQ(lane->missCount, 1);
+    if (shield) {
+      EXPECT_EQ(relay.shieldActs, acts + 1);
+    } else {
+      ASSERT_EQ(relay.ends.size(), 1u);
+      ASSERT_EQ(lane->deathNoteIndex, 0);
+      lane->health = 100;
+      lane->rewindToNote(lane->deathNoteIndex);
+    }
+    EXPECT_EQ(player->getCurNoteIndex(), 0);
+    EXPECT_FLOAT_EQ(lane->getLaneTime(), player->getCurTime());
+    // The fatal note is back, and every later one is on the lane or to come.
+    ASSERT_NE(sprite(0), nullptr);
+    for (int i = 1; i < lane->getNoteList().size(); ++i) {
+      const SongBook* note = noteOf(i);
+      if (note->note == 0) continue;
+      EXPECT_TRUE(sprite(i) != nullptr || i >= lane->getNextNoteIndex()) << i;
+    }
+
+    // Played on, the fatal note can be hit this time.
+    player->resume();
+    lane->startPlay();
+    for (int f = 0; f < 600 && !isPending(0); ++f) harness.step();
+    for (int f = 0; f < 600 && songTime() < noteOf(0)->startTime; ++f) harness.step();
+    pluck(0);
+    EXPECT_EQ(lane->perfectCount, 1);
+    EXPECT_EQ(sprite(0), nullptr);
+  }
+}
+
 TEST_F(NotationLaneJudgeTest, ANoteOfAnotherListIsIgnored) {
   startRun(score::fixture("player_run.xml"), ModePlayChallenge);
   lane->health = 30;

@@ -164,7 +164,11 @@ TEST_F(NotationLanePlayTest, AGlideBubbleStaysUntilItsRunEnds) {
       EXPECT_EQ(sprite(first) != nullptr, index != last);
     }
     EXPECT_EQ(lane->perfectCount, last - first + 1);
-    // The bubble of a judged first note never counts it again as a Miss.
+    // The note after the run played too: the bubble of a judged first note
+    // never counts it again as a Miss.
+    for (int f = 0; f < 2000 && songTime() < noteAt(last + 1)->startTime; ++f) harness.step();
+    if (mode == ModePlayPractice) untilWaiting();
+    pluck(last + 1);
     harness.step(60);
     EXPECT_EQ(lane->missCount, 0);
   }

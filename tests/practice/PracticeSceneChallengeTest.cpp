@@ -73,6 +73,11 @@ class PracticeSceneChallengeTest : public PracticeSceneTest {
     answer(sent("startGetRequest", challenge::kTagInfo).back(), info);
     return scene_;
   }
+  Scene* openPageFor(const std::string& text) {
+    openWithPath(Scene::kFromChallenge, 1, text);
+    answer(sent("startGetRequest", challenge::kTagInfo).back(), kInfo);
+    return scene_;
+  }
   // The page's start accepted by the service, the countdown run out.
   void startRun() {
     scene_->onSongDetailStartChallenge();
@@ -214,9 +219,76 @@ TEST_F(PracticeSceneChallengeTest, TheFinishAnswerPicksTheCardsRankAndAFailedFin
   }
 }
 
+TEST_F(PracticeSceneChallengeTest, ANoteLeftOnTheLaneWhenTheSongEndsCountsItsMissBeforeTheRunIsRated) {
+  struct Case {
+    const char* what;
+    bool lowHealth;  // health 30 when the last note falls due
+    bool shield;     // one life shield charge then
+    bool finished;   // the run is posted as finished (else as failed)
+  };
+  const Case cases[] = {
+      {"full health: a Miss, then the finish", false, false, true},
+      {"health 30: the last note ends the run", true, false, false},
+      {"health 30 and a shield: back to the last note, played the second time", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openPageFor(tanvel::testing::shortEndingSongText());
+    startRun();
+    const SongBook* last = nullptr;
+    for (const SongBook* note : player()->getNotesSong()) last = note->note > 0 ? note : last;
+    ASSERT_NE(last, nullptr);
+    // Every note plucked when due but the last, which is left alone until a
+    // shield brings it back.
+    bool lastSeen = false;
+    bool shielded = false;
+    for (int i = 0; i < 4000 && !waiting(); ++i) {
+      bed_.step(1);
+      shielded = shielded || child(ChallengeCountDownLayer::kHintTag) != nullptr;
+      const float t = player()->getCurTime() - player()->getPreTimeS();
+      const auto& pending = player()->pendingNotes();
+      if (pending.empty()) continue;
+      const SongBook* due = pending.at(0);
+      if (due == last && !lastSeen) {
+        lastSeen = true;
+        if (c.lowHealth) lane()->health = 30;
+        if (c.shield) manager()->lifeShieldCount = 1;
+      }
+      if (due->startTime <= t && (due != last || shielded)) pluck(due->xian);
+    }
+    ASSERT_TRUE(lastSeen);
+    EXPECT_EQ(shielded, c.shield);
+    EXPECT_EQ(lane()->missCount, 1);
+    EXPECT_EQ(lane()->perfectCount + lane()->greatCount + lane()->goodCount + lane()->missCount,
+              16 + (c.shield ? 1 : 0));
+    EXPECT_EQ(posts(challenge::kTagFinish).size(), c.finished ? 1u : 0u);
+    EXPECT_EQ(posts(challenge::kTagFail).size(), c.finished ? 0u : 1u);
+    if (c.finished) {
+      answer(posts(challenge::kTagFinish).at(0), R"({"errorCode":0,"curRank":60})");
+      ASSERT_NE(successCard(), nullptr);
+      EXPECT_TRUE(dialogtest::labelsWithText(successCard(), "100%").empty());
+      EXPECT_EQ(dialogtest::labelsWithText(successCard(), c.shield ? "94%" : "93%").size(), 1u);
+      EXPECT_EQ(lane()->health, c.lowHealth ? 30 : 70);
+      successCard()->onTipsScoreChallengeConfirm(nullptr);
+    } else {
+      EXPECT_EQ(lane()->health, 0);
+      answer(posts(challenge::kTagFail).at(0), R"({"errorCode":0})");
+      ASSERT_NE(failureCard(), nullptr);
+      EXPECT_GE(failureCard()->getProgress(), 90);  // it died at the end, not at the start
+      failureCard()->onTipsChallengeFailExit(nullptr);
+    }
+    scene_->onSongDetailBack();
+    bed_.step(1);
+    ASSERT_EQ(stack(), 1);
+    bed_.clearCalls();
+  }
+}
+
 TEST_F(PracticeSceneChallengeTest, AScoreOfZeroShowsTheCardAtOnceAndAScoreBeyondTheIntRangeIsSentAsTheLargestInt) {
   openPage();
   startRun();
+  // A run with nothing left to judge on its lane.
+  lane()->resetMeaseAndNotes(engine::RefVector<SongBook>(), 0, 0);
   lane()->score = 0;
   scene_->onChallengePlayEnd();
   EXPECT_TRUE(posts(challenge::kTagFinish).empty());

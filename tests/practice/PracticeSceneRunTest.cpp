@@ -160,6 +160,27 @@ TEST_F(PracticeSceneRunTest, ASegmentPlayedThroughKeepsLaneStringsAndPlayerToget
   }
 }
 
+TEST_F(PracticeSceneRunTest, ASongEndingOnAShortNoteEndsOnlyWhenEveryNoteIsJudged) {
+  openWithPath(Scene::kFromSongLib, 0, tanvel::testing::shortEndingSongText());
+  startSegment(scene_->getParagraphCount() - 1);  // the whole song
+  TanvelMoveNotationLayer* lane = scene_->getLane();
+  const SongBook* last = player()->getNotesSong().back();
+  int judged = 0;
+  for (int string = untilANoteIsDue(); string >= 0; string = untilANoteIsDue()) {
+    if (player()->pendingNotes().at(0) == last) {
+      // Left alone, the last note holds the run: no end, no card.
+      bed_.step(300);
+      EXPECT_EQ(scene_->getPracticeResult(), nullptr);
+      EXPECT_EQ(lane->perfectCount + lane->greatCount + lane->goodCount + lane->missCount, judged);
+    }
+    pluck(string);
+    ++judged;
+  }
+  EXPECT_EQ(judged, 16);
+  ASSERT_NE(scene_->getPracticeResult(), nullptr);
+  EXPECT_EQ(ChallengeManager::getInstance()->getPracticeStarWith("42", scene_->getParagraphCount() - 1), 3);
+}
+
 TEST_F(PracticeSceneRunTest, CountsPastTheIntRangeStillRateTheRun) {
   // More judgements than an int holds: the stars come from the true count.
   openWithPath();

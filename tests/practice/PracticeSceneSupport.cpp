@@ -23,6 +23,17 @@ std::string practiceSongText() {
   return score::song(measures);
 }
 
+std::string shortEndingSongText() {
+  const char* steps[] = {"D", "E", "F", "A"};
+  std::vector<std::string> measures;
+  for (int m = 0; m < 4; ++m) {
+    std::string body = m == 0 ? score::attributes(1, 2) + score::tempo(240) : "";
+    for (int i = 0; i < 4; ++i) body += score::note(steps[i], 4, 1, "", steps[i][0] == 'F' ? 1 : 0);
+    measures.push_back(body);
+  }
+  return score::song(measures);
+}
+
 CategorySong* makePracticeSong(int challenge, const std::string& videoLink) {
   return new CategorySong("江上晨曲", "9001", videoLink, "", "7", "42", "0", 0, 1, challenge, 1);
 }
@@ -47,8 +58,8 @@ TanvelPlayPracticeScene* PracticeSceneTest::push(engine::Scene* scene) {
   return scene_;
 }
 
-TanvelPlayPracticeScene* PracticeSceneTest::openWithPath(int from, int challenge) {
-  cacheSong("tanvel_9001.xml");
+TanvelPlayPracticeScene* PracticeSceneTest::openWithPath(int from, int challenge, const std::string& text) {
+  cacheSong("tanvel_9001.xml", text);
   CategorySong* song = makePracticeSong(challenge);
   engine::Scene* scene = TanvelPlayPracticeScene::createScene(song, "tanvel_9001.xml", from);
   song->release();

@@ -19,6 +19,9 @@ namespace tanvel::testing {
 // one quarter note a measure on strings 10 to 13, so the reader cuts two
 // segments and the whole song (three rows).
 std::string practiceSongText();
+// Sixteen quarter notes at 240 quarters a minute on strings 10 to 13 with
+// no rest between them: the song ends on a short note.
+std::string shortEndingSongText();
 // A practice song (challenge flag 0) with id 42 and audio id 9001.
 CategorySong* makePracticeSong(int challenge = 0, const std::string& videoLink = "");
 
@@ -34,7 +37,8 @@ class PracticeSceneTest : public ::testing::Test {
   void cacheSong(const std::string& name, const std::string& text = practiceSongText());
   // Pushes the scene and lets it enter; returns its play layer.
   TanvelPlayPracticeScene* push(engine::Scene* scene);
-  TanvelPlayPracticeScene* openWithPath(int from = TanvelPlayPracticeScene::kFromSongLib, int challenge = 0);
+  TanvelPlayPracticeScene* openWithPath(int from = TanvelPlayPracticeScene::kFromSongLib, int challenge = 0,
+                                        const std::string& text = practiceSongText());
   long stack() const;
   LoadingLayer2* box() const;
 

@@ -23,6 +23,7 @@
 #include <pango/pangocairo.h>
 #include <png.h>
 
+#include "engine/render/FontCacheLeaks.h"
 #include "tools/placeholders/Manifest.h"
 
 namespace fs = std::filesystem;

@@ -121,6 +121,7 @@ final class HostWindow {
     }
 
     private void touch(int phase, String name, MouseEvent e) {
+        if (!SwingUtilities.isLeftMouseButton(e)) return;  // one finger: the left button
         float x = (float) (e.getX() / scale);
         float y = (float) (e.getY() / scale);
         input.add(() -> {
