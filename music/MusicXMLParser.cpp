@@ -57,7 +57,7 @@ std::unique_ptr<tinyxml2::XMLDocument> newDocument() {
 
 }  // namespace
 
-struct MusicXMLParser::CheckedFile {
+struct MusicXMLParser::LoadedFile {
   std::string path;
   std::string bytes;
   std::unique_ptr<tinyxml2::XMLDocument> document;
@@ -72,47 +72,49 @@ MusicXMLParser* MusicXMLParser::getInstance() {
   return instance;
 }
 
-bool MusicXMLParser::loadDocument(const std::string& fileName, bool needsParts,
-                                  std::unique_ptr<tinyxml2::XMLDocument>& document, std::string* bytes) {
+bool MusicXMLParser::loadDocument(const std::string& fileName, bool needsParts, bool keepBytes, LoadedFile& loaded) {
   // Whatever this load finds, the checked document has served.
-  std::unique_ptr<CheckedFile> checked = std::move(checked_);
+  std::unique_ptr<LoadedFile> checked = std::move(checked_);
   if (!isPlainFileName(fileName)) {
     engine::log("MusicXMLParser: \"%s\" is not a plain file name; not read", fileName.c_str());
     return false;
   }
   engine::Files& files = engine::Files::instance();
-  const std::string path = files.getWritablePath() + fileName;
+  loaded.path = files.getWritablePath() + fileName;
+  const std::string& path = loaded.path;
   // The bytes are read here only to be kept or compared; otherwise
   // TinyXML-2 reads the file itself.
-  std::string read;
-  const bool readWhole = (bytes || (checked && checked->path == path)) && readRegularFile(path, read);
-  if (readWhole && checked && checked->path == path && checked->bytes == read) {
-    document = std::move(checked->document);
+  const bool sameFile = checked && checked->path == path;
+  const bool readWhole = (keepBytes || sameFile) && readRegularFile(path, loaded.bytes);
+  if (readWhole && sameFile && checked->bytes == loaded.bytes) {
+    loaded.document = std::move(checked->document);
   } else {
     checked.reset();
-    document = newDocument();
+    loaded.document = newDocument();
     if (readWhole) {
-      document->Parse(read.data(), read.size());
+      loaded.document->Parse(loaded.bytes.data(), loaded.bytes.size());
     } else {
-      document->LoadFile(path.c_str());
+      loaded.document->LoadFile(path.c_str());
     }
   }
-  if (bytes) *bytes = std::move(read);
-  const tinyxml2::XMLError status = document->ErrorID();
-  const tinyxml2::XMLElement* root = status == tinyxml2::XML_SUCCESS ? document->RootElement() : nullptr;
+  // Compared bytes are not held beside the document while it is read.
+  if (!keepBytes) std::string().swap(loaded.bytes);
+  const tinyxml2::XMLDocument& document = *loaded.document;
+  const tinyxml2::XMLError status = document.ErrorID();
+  const tinyxml2::XMLElement* root = status == tinyxml2::XML_SUCCESS ? document.RootElement() : nullptr;
   bool usable = status == tinyxml2::XML_SUCCESS;
   if (needsParts) usable = root && root->FirstChildElement("part");
   if (usable) return true;
   engine::log("MusicXMLParser: %s is not a readable score (%s); removed", fileName.c_str(),
-              status == tinyxml2::XML_SUCCESS ? "no part" : document->ErrorStr());
+              status == tinyxml2::XML_SUCCESS ? "no part" : document.ErrorStr());
   files.removeFile(path);
   return false;
 }
 
 bool MusicXMLParser::isXMLAvailable(const std::string& fileName) {
-  auto checked = std::make_unique<CheckedFile>();
-  if (!loadDocument(fileName, false, checked->document, &checked->bytes)) return false;
-  checked->path = engine::Files::instance().getWritablePath() + fileName;
+  auto checked = std::make_unique<LoadedFile>();
+  if (!loadDocument(fileName, false, true, *checked)) return false;
+  // Kept only when its bytes were read whole.
   if (!checked->bytes.empty()) checked_ = std::move(checked);
   return true;
 }
@@ -121,10 +123,10 @@ bool MusicXMLParser::parseNotesFromMusicXML(const std::string& fileName, int) {
   {
     // The document dies at the end of this block, before the passes below,
     // so it never stands beside their working copies.
-    std::unique_ptr<tinyxml2::XMLDocument> document;
-    if (!loadDocument(fileName, true, document, nullptr)) return false;
+    LoadedFile loaded;
+    if (!loadDocument(fileName, true, false, loaded)) return false;
     clearModel();
-    MusicXMLNoteReader(*this).readScore(document->RootElement());
+    MusicXMLNoteReader(*this).readScore(loaded.document->RootElement());
   }
 
   mergeNotes();

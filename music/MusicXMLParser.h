@@ -95,14 +95,13 @@ class MusicXMLParser {
   MusicXMLParser();
 
  private:
-  struct CheckedFile;
+  // A loaded file: its path, the document, and the bytes when kept.
+  struct LoadedFile;
 
-  // Loads writable path + fileName into document, or takes the checked
-  // document when the file holds its bytes; an unreadable file is deleted. A
-  // name that is not a plain file name is neither loaded nor deleted. The
-  // bytes read are left in bytes when asked for.
-  bool loadDocument(const std::string& fileName, bool needsParts, std::unique_ptr<tinyxml2::XMLDocument>& document,
-                    std::string* bytes);
+  // Loads writable path + fileName, or takes the checked document when the
+  // file still holds its bytes; an unreadable file is deleted. A name that is
+  // not a plain file name is neither loaded nor deleted.
+  bool loadDocument(const std::string& fileName, bool needsParts, bool keepBytes, LoadedFile& loaded);
   void clearModel();
   void mergeNotes();
   void placeNotesInMeasures();
@@ -116,5 +115,5 @@ class MusicXMLParser {
   engine::RefVector<SongMeasure> retiredMeasures_;
   std::vector<std::function<void()>> songHolders_;
   // The document of the last check, with the bytes it was parsed from.
-  std::unique_ptr<CheckedFile> checked_;
+  std::unique_ptr<LoadedFile> checked_;
 };
