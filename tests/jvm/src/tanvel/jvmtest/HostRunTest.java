@@ -204,7 +204,9 @@ public final class HostRunTest {
      * string plucks it, and the string's pixels on the screen change.
      */
     static void window() throws Exception {
-        Process host = new ProcessBuilder(command("--props", "host/desktop.properties", "--window", "--seconds", "60"))
+        // No ad bubble: its timed show and hide would take the click meant for the string.
+        Process host = new ProcessBuilder(command("--props", "host/desktop.properties", "--window", "--seconds", "60",
+                "--event", "1 set getSystemAds"))
                 .redirectErrorStream(true).start();
         LinkedBlockingQueue<String> lines = new LinkedBlockingQueue<>();
         Thread reader = new Thread(() -> {
@@ -229,25 +231,29 @@ public final class HostRunTest {
             int stringX = (int) Math.round(x0 + 900 * scale);
             int stringY = (int) Math.round(y0 + 958 * scale);
             Robot robot = new Robot();
-            // The home's ad bubble shows a moment after it opens; the first lift only hides it.
-            Thread.sleep(3000);
-            click(robot, stringX, stringY);
-            awaitLine(lines, Pattern.compile("window: touch ended").matcher(""), 10);
-            Thread.sleep(500);
             Rectangle band = new Rectangle(x0, (int) Math.round(y0 + 930 * scale), (int) Math.round(1080 * scale),
                     (int) Math.round(56 * scale));
+            // Unplucked, the band comes to rest (the home's opening animations
+            // end): what changes after that is the pluck. A loaded machine
+            // steps frames slowly, so the rest is awaited, not timed.
             BufferedImage before = robot.createScreenCapture(band);
-            Thread.sleep(300);
-            // Unplucked, the band holds still: what changes below is the pluck.
-            int still = changedPixels(before, robot.createScreenCapture(band));
-            if (still != 0) fail("string 10 moves before it is plucked: " + still + " pixels");
+            int still = -1;
+            for (long deadline = System.nanoTime() + 30_000_000_000L; still != 0 && System.nanoTime() < deadline;) {
+                Thread.sleep(300);
+                BufferedImage next = robot.createScreenCapture(band);
+                still = changedPixels(before, next);
+                before = next;
+            }
+            if (still != 0) fail("string 10 never holds still before it is plucked: " + still + " pixels");
             click(robot, stringX, stringY);
             if (!awaitLine(lines, Pattern.compile("host: playSimple\\(10, ").matcher(""), 10)) {
                 fail("the click plucked no string 10");
             }
-            Thread.sleep(150);
-            BufferedImage after = robot.createScreenCapture(band);
-            int changed = changedPixels(before, after);
+            int changed = 0;
+            for (long deadline = System.nanoTime() + 10_000_000_000L; changed < 20 && System.nanoTime() < deadline;) {
+                Thread.sleep(50);
+                changed = changedPixels(before, robot.createScreenCapture(band));
+            }
             System.out.println("pixels changed on string 10: " + changed + " of " + band.width * band.height);
             if (changed < 20) fail("the plucked string looks as before on the screen");
 
