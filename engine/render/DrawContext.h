@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 
@@ -39,15 +40,20 @@ class DrawContext {
   // The part src of a picture scaled to w x h pixels once, kept while it is
   // drawn frame after frame (large pictures at a fixed size: backgrounds).
   virtual cairo_surface_t* scaledPiece(cairo_surface_t* picture, const Rect& src, int w, int h) = 0;
-  // An opaque picture was copied over the whole target: nothing under it
-  // shows, and the grid's picture needs no blending.
-  virtual void targetCovered() = 0;
+  // Said before a sprite's picture is painted: whether it replaces every
+  // pixel of the target (an opaque picture copied over the whole of it).
+  // Nothing under such a picture shows, so the ground under it need not be
+  // painted, and the grid's picture needs no blending.
+  virtual void beforePaint(bool replacesTarget) = 0;
   // Logs "cannot draw" once per kind.
   virtual void cannotDraw(const char* kind, const std::string& why) = 0;
-  // Draws a node's children (and the node) as the pass does, into a
-  // transparent picture of the frame's size that stays the context's (the
-  // grid distorts it).
-  virtual cairo_surface_t* drawChildrenApart(Node* node, const DrawState& state) = 0;
+  // Draws a node's children (and the node) as the pass does, into the
+  // current target.
+  virtual void drawChildren(Node* node, const DrawState& state) = 0;
+  // The same into a picture of the frame's size that stays the context's
+  // (the grid distorts it), within the given frame-pixel areas only: they
+  // start transparent, the rest of the picture is left as it was.
+  virtual cairo_surface_t* drawChildrenApart(Node* node, const DrawState& state, const std::vector<Rect>& areas) = 0;
 
  protected:
   ~DrawContext() = default;

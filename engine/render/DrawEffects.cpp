@@ -71,14 +71,9 @@ void drawParticles(DrawContext& context, const DrawState& state, ParticleEmitter
 }
 
 void drawGrid(DrawContext& context, const DrawState& state, GridNode* gridNode) {
-  // The frame the pass draws into (the grid's picture is the same size).
   cairo_t* cr = state.cr;
   const Grid* grid = gridNode->getGrid();
   const Grid::Ripple& ripple = grid->getRipple();
-  // The subtree drawn as it would be, into a picture of the frame's size;
-  // cells are painted from it in frame pixels.
-  cairo_surface_t* apart = context.drawChildrenApart(gridNode, state);
-  cairo_pattern_t* picture = cairo_pattern_create_for_surface(apart);
 
   // Where the ripple stands, in frame pixels.
   double cx = ripple.centre.x, cy = ripple.centre.y;
@@ -94,16 +89,13 @@ void drawGrid(DrawContext& context, const DrawState& state, GridNode* gridNode) 
   const int rows = std::max(1, static_cast<int>(grid->getGridSize().height));
   const double cellW = static_cast<double>(width) / columns, cellH = static_cast<double>(height) / rows;
 
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  // A picture that covers the frame is copied, not blended.
-  if (isOpaque(apart)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   // Each cell moves as its centre would under the ripple's depth, seen from
-  // the eye above the middle of the frame, by whole pixels. The cells that
-  // stay put are copied in one go.
+  // the eye above the middle of the frame, by whole pixels.
   struct Moved {
-    double x, y, w, h, dx, dy;
+    Rect cell;
+    double dx, dy;
   };
+  std::vector<Rect> still;
   std::vector<Moved> moved;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -119,21 +111,48 @@ void drawGrid(DrawContext& context, const DrawState& state, GridNode* gridNode) 
         dx = std::round((mx - width / 2.0) * grow);
         dy = std::round((my - height / 2.0) * grow);
       }
+      const Rect cell(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h));
       if (dx == 0 && dy == 0) {
-        cairo_rectangle(cr, x0, y0, w, h);
+        still.push_back(cell);
       } else {
-        moved.push_back({x0, y0, w, h, dx, dy});
+        moved.push_back({cell, dx, dy});
       }
     }
   }
-  cairo_set_source(cr, picture);
-  cairo_fill(cr);
-  for (const Moved& cell : moved) {
+
+  // The cells that stay put show the subtree as it is: it is drawn straight
+  // into them, so no frame-sized picture is made or copied for them.
+  if (!still.empty()) {
+    cairo_save(cr);
+    cairo_matrix_t nodeSpace;
+    cairo_get_matrix(cr, &nodeSpace);
+    cairo_identity_matrix(cr);
+    for (const Rect& cell : still) cairo_rectangle(cr, cell.origin.x, cell.origin.y, cell.size.width, cell.size.height);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &nodeSpace);
+    context.drawChildren(gridNode, state);
+    cairo_restore(cr);
+  }
+  if (moved.empty()) return;
+
+  // The moving cells are painted, shifted, from the subtree drawn apart
+  // where they stand.
+  std::vector<Rect> sources;
+  sources.reserve(moved.size());
+  for (const Moved& cell : moved) sources.push_back(cell.cell);
+  cairo_surface_t* apart = context.drawChildrenApart(gridNode, state, sources);
+  cairo_pattern_t* picture = cairo_pattern_create_for_surface(apart);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  // A picture that covers the frame is copied, not blended.
+  if (isOpaque(apart)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  for (const Moved& moving : moved) {
     cairo_matrix_t shift;
-    cairo_matrix_init_translate(&shift, -cell.dx, -cell.dy);
+    cairo_matrix_init_translate(&shift, -moving.dx, -moving.dy);
     cairo_pattern_set_matrix(picture, &shift);
     cairo_set_source(cr, picture);
-    cairo_rectangle(cr, cell.x + cell.dx, cell.y + cell.dy, cell.w, cell.h);
+    const Rect& cell = moving.cell;
+    cairo_rectangle(cr, cell.origin.x + moving.dx, cell.origin.y + moving.dy, cell.size.width, cell.size.height);
     cairo_fill(cr);
   }
   cairo_restore(cr);

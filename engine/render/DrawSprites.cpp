@@ -36,17 +36,16 @@ void paintPiece(DrawContext& context, cairo_t* cr, cairo_surface_t* surface, con
     cairo_surface_t* scaled = context.scaledPiece(surface, src, w, h);
     if (scaled) {
       const double x = std::round(m.x0), y = std::round(m.y0);
+      cairo_surface_t* target = cairo_get_target(cr);
+      const bool copied = opacity >= 1 && isOpaque(scaled);
+      context.beforePaint(copied && x <= 0 && y <= 0 && x + w >= cairo_image_surface_get_width(target) &&
+                          y + h >= cairo_image_surface_get_height(target));
       cairo_identity_matrix(cr);
-      if (opacity >= 1 && isOpaque(scaled)) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      if (copied) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_surface(cr, scaled, x, y);
       if (opacity >= 1) {
         cairo_rectangle(cr, x, y, w, h);
         cairo_fill(cr);
-        cairo_surface_t* target = cairo_get_target(cr);
-        if (isOpaque(scaled) && x <= 0 && y <= 0 && x + w >= cairo_image_surface_get_width(target) &&
-            y + h >= cairo_image_surface_get_height(target)) {
-          context.targetCovered();
-        }
       } else {
         // Blending, a surface placed on whole pixels bounds the paint itself.
         cairo_paint_with_alpha(cr, opacity);
@@ -55,6 +54,7 @@ void paintPiece(DrawContext& context, cairo_t* cr, cairo_surface_t* surface, con
       return;
     }
   }
+  context.beforePaint(false);
   cairo_surface_t* piece =
       cairo_surface_create_for_rectangle(surface, src.origin.x, src.origin.y, src.size.width, src.size.height);
   cairo_set_source_surface(cr, piece, 0, 0);

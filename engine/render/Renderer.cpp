@@ -217,9 +217,11 @@ class Pass final : public DrawContext {
     cairo_transform(cr_, &matrix);
     const DrawState state{cr_, static_cast<float>(opacity) / 255.0f, color, opacity};
     if (auto* grid = dynamic_cast<GridNode*>(node); grid && grid->getGrid()) {
+      paintGround();
       drawGrid(*this, state, grid);
     } else {
       if (auto* table = dynamic_cast<TableView*>(node)) {
+        paintGround();
         const Size view = table->getViewSize();
         cairo_rectangle(cr_, 0, 0, view.width, view.height);
         cairo_clip(cr_);
@@ -229,9 +231,28 @@ class Pass final : public DrawContext {
     cairo_restore(cr_);
   }
 
-  void targetCovered() override { covered_ = true; }
+  void beforePaint(bool replacesTarget) override {
+    if (!replacesTarget) return paintGround();
+    covered_ = true;
+    groundPending_ = false;
+  }
 
-  cairo_surface_t* drawChildrenApart(Node* node, const DrawState& state) override {
+  // The frame is black under everything; painting it waits for the first
+  // thing drawn, which often replaces every pixel (a background). Nothing
+  // clips the frame before that.
+  void paintGround() {
+    if (!groundPending_) return;
+    groundPending_ = false;
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+  }
+
+  void drawChildren(Node* node, const DrawState& state) override { drawChildrenOf(node, state); }
+
+  cairo_surface_t* drawChildrenApart(Node* node, const DrawState& state, const std::vector<Rect>& areas) override {
     cairo_surface_t* target = cairo_get_target(cr_);
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     cairo_surface_t*& apart = cache_.apart;
@@ -241,6 +262,8 @@ class Pass final : public DrawContext {
     }
     if (!apart) apart = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(apart);
+    for (const Rect& area : areas) cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+    cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -248,13 +271,15 @@ class Pass final : public DrawContext {
     cairo_get_matrix(cr_, &matrix);
     cairo_set_matrix(cr, &matrix);
     cairo_t* outer = cr_;
-    const bool outerCovered = covered_;
+    const bool outerCovered = covered_, outerGroundPending = groundPending_;
     cr_ = cr;
     covered_ = false;
+    groundPending_ = false;  // its areas were cleared
     drawChildrenOf(node, DrawState{cr, state.opacity, state.color, state.opacityByte});
     markOpaque(apart, covered_);
     cr_ = outer;
     covered_ = outerCovered;
+    groundPending_ = outerGroundPending;
     cairo_destroy(cr);
     cairo_surface_flush(apart);
     return apart;
@@ -278,18 +303,32 @@ class Pass final : public DrawContext {
   // The kinds that draw something of their own; every other node (plain
   // nodes, layers, scenes, menus and items, table views and their cells)
   // only holds children.
+  // A sprite says itself whether the ground under it shows; the other kinds
+  // draw over it.
   void drawSelf(Node* node, const DrawState& state) {
-    if (auto* progress = dynamic_cast<ProgressSprite*>(node)) return drawProgress(*this, state, progress);
-    if (auto* label = dynamic_cast<Label*>(node)) return drawLabel(*this, state, label);
-    if (auto* slices = dynamic_cast<NineSliceSprite*>(node)) return drawNineSlice(*this, state, slices);
     if (auto* sprite = dynamic_cast<Sprite*>(node)) return drawSprite(*this, state, sprite);
-    if (auto* layer = dynamic_cast<ColorLayer*>(node)) return drawColorLayer(state, layer);
-    if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) return drawParticles(*this, state, emitter);
+    if (auto* progress = dynamic_cast<ProgressSprite*>(node)) {
+      paintGround();
+      drawProgress(*this, state, progress);
+    } else if (auto* label = dynamic_cast<Label*>(node)) {
+      paintGround();
+      drawLabel(*this, state, label);
+    } else if (auto* slices = dynamic_cast<NineSliceSprite*>(node)) {
+      paintGround();
+      drawNineSlice(*this, state, slices);
+    } else if (auto* layer = dynamic_cast<ColorLayer*>(node)) {
+      paintGround();
+      drawColorLayer(state, layer);
+    } else if (auto* emitter = dynamic_cast<ParticleEmitter*>(node)) {
+      paintGround();
+      drawParticles(*this, state, emitter);
+    }
   }
 
   Renderer::Cache& cache_;
   cairo_t* cr_;
   bool covered_ = false;
+  bool groundPending_ = true;
 };
 
 }  // namespace
@@ -334,8 +373,6 @@ bool Renderer::draw(Node* root, uint32_t* argb, int width, int height) {
     return false;
   }
   cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
   // Design units, y up, to frame pixels, y down.
   const double scale = static_cast<double>(height) / kDesignHeight;
   cairo_matrix_t toFrame;
@@ -344,6 +381,7 @@ bool Renderer::draw(Node* root, uint32_t* argb, int width, int height) {
   {
     Pass pass(*cache_, cr);
     pass.visit(root, 255, Color3B::WHITE, false, false);
+    pass.paintGround();  // nothing was drawn
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);

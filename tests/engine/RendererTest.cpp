@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/GridNode.h"
 #include "engine/render/Label.h"
 #include "engine/render/NineSliceSprite.h"
 #include "engine/render/Sprite.h"
@@ -330,6 +331,66 @@ TEST_F(RendererTest, APictureThatCannotBeReadIsLoggedOnceAndTheRestDraws) {
   int lines = 0;
   for (const std::string& line : log.lines()) lines += line.find("Renderer: cannot draw") != std::string::npos;
   EXPECT_EQ(lines, 1);
+}
+
+// The frame a draw leaves, whatever the buffer held before it.
+TEST_F(RendererTest, TheGroundIsBlackWhereNothingDrawsWhateverTheFrameHeld) {
+  const std::string red = plain("red.png", 10, 10, kRed);
+  Sprite* sprite = Sprite::create(red);
+  sprite->setPosition(100, 100);
+  for (Sprite* shown : {static_cast<Sprite*>(nullptr), sprite}) {
+    if (shown) scene->addChild(shown);
+    Frame frame;
+    frame.pixels.assign(frame.pixels.size(), kGreen);
+    ASSERT_TRUE(engine::Renderer::instance().draw(scene, frame.pixels.data(), Frame::kWidth, Frame::kHeight));
+    EXPECT_EQ(frame.lit(), shown ? 100 : 0);
+    EXPECT_EQ(frame.at(0, 0), kBlack);
+    EXPECT_EQ(frame.at(719, 1279), kBlack);
+  }
+}
+
+TEST_F(RendererTest, ARippleMovesTheCellsNearItsCentreByWholePixelsAndLeavesTheRest) {
+  // A background scaled up 10 times, under a grid holding the same picture.
+  const std::string shades = picture("shades.png", 72, 128, [](int x, int y) {
+    return 0xFF000000u | uint32_t(x * 3) << 16 | uint32_t(y * 2) << 8 | uint32_t((x + y) & 0xFF);
+  });
+  auto background = [&shades] {
+    Sprite* sprite = Sprite::create(shades);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setScale(10);
+    return sprite;
+  };
+  scene->addChild(background());
+  engine::GridNode* gridNode = engine::GridNode::create();
+  gridNode->addChild(background());
+  scene->addChild(gridNode);
+  const Frame still = draw();
+
+  engine::Grid* grid = engine::Grid::create(Size(16, 16));
+  engine::Grid::Ripple ripple;
+  ripple.centre = Vec2(360, 640);
+  ripple.radius = 300;
+  ripple.waves = 4;
+  ripple.amplitude = 120;
+  ripple.duration = 1;
+  grid->setRipple(ripple);
+  grid->setProgress(0.3f);
+  gridNode->setGrid(grid);
+  Frame rippled;
+  rippled.pixels.assign(rippled.pixels.size(), kGreen);
+  ASSERT_TRUE(engine::Renderer::instance().draw(scene, rippled.pixels.data(), Frame::kWidth, Frame::kHeight));
+  EXPECT_EQ(draw().pixels, rippled.pixels);  // nothing of what the frame held shows
+
+  // Far from the centre every pixel is the picture's; near it, cells moved.
+  int moved = 0;
+  for (int y = 0; y < Frame::kHeight; ++y) {
+    for (int x = 0; x < Frame::kWidth; ++x) {
+      if (rippled.at(x, y) == still.at(x, y)) continue;
+      ++moved;
+      ASSERT_LT(std::hypot(x - 360.0, y - 640.0), 300 + 80) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(moved, 1000);
 }
 
 }  // namespace
