@@ -302,9 +302,8 @@ class Pass final : public DrawContext {
  private:
   // The kinds that draw something of their own; every other node (plain
   // nodes, layers, scenes, menus and items, table views and their cells)
-  // only holds children.
-  // A sprite says itself whether the ground under it shows; the other kinds
-  // draw over it.
+  // only holds children. A sprite says itself whether the ground under it
+  // shows; the other kinds draw over it.
   void drawSelf(Node* node, const DrawState& state) {
     if (auto* sprite = dynamic_cast<Sprite*>(node)) return drawSprite(*this, state, sprite);
     if (auto* progress = dynamic_cast<ProgressSprite*>(node)) {
