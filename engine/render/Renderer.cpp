@@ -237,15 +237,16 @@ class Pass final : public DrawContext {
     groundPending_ = false;
   }
 
-  // The frame is black under everything; painting it waits for the first
-  // thing drawn, which often replaces every pixel (a background). Nothing
-  // clips the frame before that.
+  // The frame is black under everything, a subtree drawn apart transparent;
+  // painting that ground waits for the first thing drawn, which often
+  // replaces every pixel (a background). Nothing clips the target before
+  // that but the areas a subtree is drawn apart in.
   void paintGround() {
     if (!groundPending_) return;
     groundPending_ = false;
     cairo_save(cr_);
     cairo_set_source_rgb(cr_, 0, 0, 0);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_operator(cr_, transparentGround_ ? CAIRO_OPERATOR_CLEAR : CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr_);
     cairo_restore(cr_);
   }
@@ -264,22 +265,21 @@ class Pass final : public DrawContext {
     cairo_t* cr = cairo_create(apart);
     for (const Rect& area : areas) cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_matrix_t matrix;
     cairo_get_matrix(cr_, &matrix);
     cairo_set_matrix(cr, &matrix);
     cairo_t* outer = cr_;
-    const bool outerCovered = covered_, outerGroundPending = groundPending_;
+    const bool outerCovered = covered_, outerGroundPending = groundPending_, outerTransparent = transparentGround_;
     cr_ = cr;
     covered_ = false;
-    groundPending_ = false;  // its areas were cleared
+    groundPending_ = transparentGround_ = true;
     drawChildrenOf(node, DrawState{cr, state.opacity, state.color, state.opacityByte});
+    paintGround();  // nothing was drawn
     markOpaque(apart, covered_);
     cr_ = outer;
     covered_ = outerCovered;
     groundPending_ = outerGroundPending;
+    transparentGround_ = outerTransparent;
     cairo_destroy(cr);
     cairo_surface_flush(apart);
     return apart;
@@ -328,6 +328,7 @@ class Pass final : public DrawContext {
   cairo_t* cr_;
   bool covered_ = false;
   bool groundPending_ = true;
+  bool transparentGround_ = false;
 };
 
 }  // namespace
